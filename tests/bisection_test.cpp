@@ -1,0 +1,241 @@
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "bisection.h"
+#include "outcome_messages.h"
+#include "polynomial.h"
+
+namespace {
+
+std::string six_decimals(double x)
+{
+    char text[400];
+    std::snprintf(text, sizeof text, "%f", x);
+    return text;
+}
+
+TEST(Midpoint, SumIsExtendedThenRoundedTwice)
+{
+    // A sum in double would give 0.5 + 2^-53.
+    EXPECT_EQ(midpoint_of(1.0, 0x1p-53 + 0x1p-80), 0.5);
+    EXPECT_EQ(midpoint_of(0x1p-53 + 0x1p-80, 1.0), 0.5);
+    // No overflow at the ends of the double range.
+    EXPECT_EQ(midpoint_of(DBL_MAX, DBL_MAX), DBL_MAX);
+    EXPECT_EQ(midpoint_of(-1e308, 1e308), 0.0);
+    EXPECT_EQ(midpoint_of(4, 5), 4.5);
+    EXPECT_TRUE(std::isnan(midpoint_of(INFINITY, -INFINITY)));
+    EXPECT_TRUE(std::isnan(midpoint_of(NAN, 1)));
+}
+
+TEST(Width, StrictAgainstTheDoubleTolerance)
+{
+    EXPECT_FALSE(narrower_than_tolerance(0, 1e-6)) << "equal width must not stop";
+    EXPECT_FALSE(narrower_than_tolerance(1e-6, 0));
+    EXPECT_TRUE(narrower_than_tolerance(0, std::nextafter(1e-6, 0.0)));
+    EXPECT_TRUE(narrower_than_tolerance(4.119828, 4.1198285));
+    EXPECT_FALSE(narrower_than_tolerance(4, 4.0000011));
+}
+
+TEST(Width, DifferenceIsNotRoundedToDouble)
+{
+    // 1e-6 - 2^-80 rounds to 1e-6 as a double, which is not narrower.
+    EXPECT_TRUE(narrower_than_tolerance(0x1p-80, 1e-6));
+}
+
+TEST(Width, ToleranceIsTheDoubleNotTheExtended1e6)
+{
+    // This width lies between the double 1e-6 and the extended 1e-6L.
+    ASSERT_LT(std::fabs(-0x1p-75L - 1e-6), 1e-6L);
+    ASSERT_GT(std::fabs(-0x1p-75L - 1e-6), 1e-6);
+    EXPECT_FALSE(narrower_than_tolerance(-0x1p-75, 1e-6));
+}
+
+TEST(Width, NaNAndInfiniteBoundsNeverConverge)
+{
+    EXPECT_FALSE(narrower_than_tolerance(NAN, 1));
+    EXPECT_FALSE(narrower_than_tolerance(1, NAN));
+    EXPECT_FALSE(narrower_than_tolerance(INFINITY, INFINITY));
+    EXPECT_FALSE(narrower_than_tolerance(4, INFINITY));
+}
+
+struct product_case {
+    double a, b;
+    bool zero, positive, negative;
+};
+
+TEST(ProductSigns, ExtendedRangeInfinitiesAndNaN)
+{
+    const product_case cases[] = {
+        // Would underflow to zero, or overflow, in double.
+        {DBL_TRUE_MIN, DBL_TRUE_MIN, false, true, false},
+        {DBL_TRUE_MIN, -DBL_TRUE_MIN, false, false, true},
+        {DBL_MAX, DBL_MAX, false, true, false},
+        {-DBL_MAX, DBL_MAX, false, false, true},
+        {0.0, 5.0, true, false, false},
+        {-0.0, 5.0, true, false, false},
+        {INFINITY, -1.0, false, false, true},
+        {-INFINITY, -INFINITY, false, true, false},
+        // Infinity times zero, and any NaN, give a NaN product: no test holds.
+        {INFINITY, 0.0, false, false, false},
+        {NAN, 1.0, false, false, false},
+        {1.0, NAN, false, false, false},
+    };
+    for (const product_case& c : cases) {
+        EXPECT_EQ(product_is_zero(c.a, c.b), c.zero) << c.a << " * " << c.b;
+        EXPECT_EQ(product_is_positive(c.a, c.b), c.positive) << c.a << " * " << c.b;
+        EXPECT_EQ(product_is_negative(c.a, c.b), c.negative) << c.a << " * " << c.b;
+    }
+}
+
+struct solve_case {
+    double left, right;
+    bisection_outcome outcome;
+    int passes;
+    const char* printed;  // the midpoint as "%f" prints it
+};
+
+const solve_case solve_cases[] = {
+    {4, 5, bisection_outcome::converged, 20, "4.119828"},
+    {5, 4, bisection_outcome::converged, 20, "4.119828"},
+    {0, 10, bisection_outcome::converged, 24, "4.119828"},
+    {-10, 10, bisection_outcome::converged, 25, "4.119828"},
+    {-1e12, 1e12, bisection_outcome::converged, 61, "4.119829"},
+    {-1e308, 1e308, bisection_outcome::converged, 1045, "4.119828"},
+    {-DBL_MAX, DBL_MAX, bisection_outcome::converged, 1045, "4.119828"},
+    // Already narrow: pass 1 still runs before the width is tested.
+    {4.119828, 4.1198285, bisection_outcome::converged, 1, "4.119828"},
+    {0, 1, bisection_outcome::no_sign_change, 1, "0.500000"},
+    {3, 3, bisection_outcome::no_sign_change, 1, "3.000000"},
+    {1e308, 1e308, bisection_outcome::no_sign_change, 1, nullptr},
+    {4, 4.0000005, bisection_outcome::no_sign_change, 1, "4.000000"},
+    // An infinite bound makes every product NaN: no range error, no end.
+    {4, INFINITY, bisection_outcome::pass_limit, 2000, nullptr},
+    {-INFINITY, 5, bisection_outcome::pass_limit, 2000, nullptr},
+    {10, INFINITY, bisection_outcome::pass_limit, 2000, nullptr},
+    {INFINITY, INFINITY, bisection_outcome::pass_limit, 2000, nullptr},
+    {-INFINITY, INFINITY, bisection_outcome::pass_limit, 2000, nullptr},
+    {NAN, 5, bisection_outcome::pass_limit, 2000, nullptr},
+    {4, NAN, bisection_outcome::pass_limit, 2000, nullptr},
+};
+
+TEST(Bisect, OutcomesAndPassCountsForF)
+{
+    for (const solve_case& c : solve_cases) {
+        const bisection_result r = bisect(f, c.left, c.right);
+        SCOPED_TRACE(std::to_string(c.left) + ", " + std::to_string(c.right));
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(r.passes, c.passes);
+        if (c.printed != nullptr) {
+            EXPECT_EQ(six_decimals(r.midpoint), c.printed);
+        }
+    }
+}
+
+TEST(Bisect, ConvergedBracketHoldsTheRootAndIsJustNarrowEnough)
+{
+    for (const solve_case& c : solve_cases) {
+        if (c.outcome != bisection_outcome::converged)
+            continue;
+        const bisection_result r = bisect(f, c.left, c.right);
+        const bracket& b = r.ends;
+        SCOPED_TRACE(std::to_string(c.left) + ", " + std::to_string(c.right));
+        EXPECT_TRUE(r.midpoint == b.left || r.midpoint == b.right);
+        EXPECT_EQ(b.g_left, f(b.left));
+        EXPECT_EQ(b.g_right, f(b.right));
+        EXPECT_LT(b.g_left * b.g_right, 0.0);
+        EXPECT_TRUE(narrower_than_tolerance(b.left, b.right));
+        if (r.passes > 1) {
+            EXPECT_FALSE(narrower_than_tolerance(2 * b.left - b.right, b.right))
+                << "the bracket of the pass before was already narrow enough";
+        }
+    }
+}
+
+TEST(Bisect, PassLimitIsTestedBeforeTheWidth)
+{
+    // 4 and 5 first become narrow enough on pass 20.
+    const bisection_result at_limit = bisect(f, 4, 5, 20);
+    EXPECT_EQ(at_limit.outcome, bisection_outcome::pass_limit);
+    EXPECT_EQ(at_limit.passes, 20);
+    EXPECT_TRUE(narrower_than_tolerance(at_limit.ends.left, at_limit.ends.right));
+
+    const bisection_result past_limit = bisect(f, 4, 5, 21);
+    EXPECT_EQ(past_limit.outcome, bisection_outcome::converged);
+    EXPECT_EQ(past_limit.passes, 20);
+}
+
+TEST(Bisect, InfiniteBoundMovesTheLeftEnd)
+{
+    // f(inf) is NaN, so every pass takes the second branch.
+    const bisection_result r = bisect(f, 4, INFINITY);
+    EXPECT_EQ(r.ends.left, INFINITY);
+    EXPECT_EQ(r.ends.right, INFINITY);
+}
+
+// Functions with exact zeros, which f itself never has.
+double line_through_one(double x) { return x - 1; }
+
+// Infinite left of zero, so that the product at a zero midpoint is NaN and
+// the zero is found only on the next pass, at the left end.
+double step_with_zero(double x)
+{
+    if (x < 0)
+        return -INFINITY;
+    return x == 0 ? 0.0 : 1.0;
+}
+
+struct exact_zero_case {
+    real_function g;
+    double left, right;
+    bisection_outcome outcome;
+    int passes;
+    const char* message;
+    int status;
+};
+
+std::string printed(const bisection_result& r)
+{
+    std::FILE* out = std::tmpfile();
+    print_outcome(out, r);
+    std::rewind(out);
+    std::string text;
+    for (int c; (c = std::fgetc(out)) != EOF;)
+        text += static_cast<char>(c);
+    std::fclose(out);
+    return text;
+}
+
+TEST(Bisect, ExactZerosAndTheirMessages)
+{
+    const exact_zero_case cases[] = {
+        {line_through_one, 1, 3, bisection_outcome::left_is_root, 1,
+         "kai ha left number desu\n 1.000000\n", 0},
+        {line_through_one, 0, 1, bisection_outcome::right_is_root, 1,
+         "kai ha riget number desu\n 1.000000\n", 0},
+        {line_through_one, 0, 2, bisection_outcome::midpoint_is_root, 1,
+         "kai ha ireta atai no hanbun desu\n 1.000000\n", 0},
+        // Found on the third pass: the ends are tested on every pass.
+        {line_through_one, 8, 0, bisection_outcome::midpoint_is_root, 3,
+         "kai ha ireta atai no hanbun desu\n 1.000000\n", 0},
+        {step_with_zero, -1, 1, bisection_outcome::left_is_root, 2,
+         "kai ha left number desu\n 0.000000\n", 0},
+        {line_through_one, 2, 3, bisection_outcome::no_sign_change, 1,
+         "error ,han-i wo minaosite kudasai \n\n", 0},
+        {f, 4, 5, bisection_outcome::converged, 20, "kai 4.119828\n", 0},
+        {f, 4, INFINITY, bisection_outcome::pass_limit, 2000, "not syusoku\n", 1},
+    };
+    for (const exact_zero_case& c : cases) {
+        const bisection_result r = bisect(c.g, c.left, c.right);
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(r.passes, c.passes);
+        EXPECT_EQ(printed(r), c.message);
+        EXPECT_EQ(exit_status_of(r.outcome), c.status);
+    }
+}
+
+} // namespace

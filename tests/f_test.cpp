@@ -1,0 +1,147 @@
+// f is checked bit for bit: a tolerance would hide the very differences
+// (53-, 64- or 113-bit intermediates) that decide the solver's edges.
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "polynomial.h"
+
+namespace {
+
+std::uint64_t bits_of(double x)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
+std::string hex(double x)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%a", x);
+    return text;
+}
+
+struct exact_case {
+    double x;
+    double expected;
+};
+
+const exact_case exact_cases[] = {
+    {0, -10},
+    {1, -15},
+    {2, -66},
+    {3, -139},
+    {4, -42},
+    {5, 705},
+    {-1, -27},
+    // Nearest double to the root: 53-bit intermediates would give
+    // -7.105427357601002e-14, 113-bit ones -5.0093556897483955e-14.
+    {4.119828246330092, -4.9987791683747673e-14},
+    // The largest argument with a finite result, and the next double.
+    {4.476546622757235e61, DBL_MAX},
+    {4.476546622757236e61, INFINITY},
+    {-4.476546622757235e61, -DBL_MAX},
+    {-4.476546622757236e61, -INFINITY},
+    {1e62, INFINITY},
+    {-1e62, -INFINITY},
+    {DBL_MAX, INFINITY},
+    {-DBL_MAX, -INFINITY},
+};
+
+TEST(F, ExactValuesBitForBit)
+{
+    for (const exact_case& c : exact_cases) {
+        const double got = f(c.x);
+        EXPECT_EQ(bits_of(got), bits_of(c.expected))
+            << "f(" << hex(c.x) << ") = " << hex(got) << ", want " << hex(c.expected);
+    }
+}
+
+TEST(F, InfiniteArgumentsGiveNaN)
+{
+    // The sign of that NaN differs between platforms, so only isnan is asked.
+    EXPECT_TRUE(std::isnan(f(INFINITY)));
+    EXPECT_TRUE(std::isnan(f(-INFINITY)));
+    EXPECT_TRUE(std::isnan(f(NAN)));
+}
+
+TEST(F, NeverZeroAndOneSignChangeAroundTheRoot)
+{
+    double x = 4.119828246330092;
+    for (int i = 0; i < 1000; ++i)
+        x = std::nextafter(x, 0.0);
+    int sign_changes = 0;
+    double previous = f(x);
+    for (int i = 0; i < 2000; ++i) {
+        x = std::nextafter(x, INFINITY);
+        const double value = f(x);
+        ASSERT_NE(value, 0.0) << "at " << hex(x);
+        if ((value < 0) != (previous < 0))
+            ++sign_changes;
+        previous = value;
+    }
+    EXPECT_EQ(sign_changes, 1);
+}
+
+// The plot expression, read back as terms (coefficient, power of x), must
+// describe the polynomial that f evaluates.
+struct term {
+    long coefficient;
+    int power;
+};
+
+std::vector<term> terms_of(const std::string& expression)
+{
+    std::vector<term> terms;
+    std::size_t at = 0;
+    while (at < expression.size()) {
+        term t{1, 0};
+        if (expression[at] == '+' || expression[at] == '-')
+            t.coefficient = expression[at++] == '-' ? -1 : 1;
+        for (bool more = true; more;) {
+            if (expression[at] == 'x') {
+                ++t.power;
+                ++at;
+            } else {
+                std::size_t used = 0;
+                t.coefficient *= std::stol(expression.substr(at), &used);
+                at += used;
+            }
+            more = at < expression.size() && expression[at] == '*';
+            if (more)
+                ++at;
+        }
+        terms.push_back(t);
+    }
+    return terms;
+}
+
+TEST(PlotExpression, IsTheTextGnuplotGets)
+{
+    EXPECT_STREQ(plot_expression, "x*x*x*x*x-3*x*x*x*x-3*x*x*x-8*x*x+8*x-10");
+}
+
+TEST(PlotExpression, DescribesTheSamePolynomialAsF)
+{
+    const std::vector<term> terms = terms_of(plot_expression);
+    ASSERT_EQ(terms.size(), 6u);
+    for (long x = -20; x <= 20; ++x) {
+        long sum = 0;
+        for (const term& t : terms) {
+            long value = t.coefficient;
+            for (int i = 0; i < t.power; ++i)
+                value *= x;
+            sum += value;
+        }
+        EXPECT_EQ(f(static_cast<double>(x)), static_cast<double>(sum)) << "x = " << x;
+    }
+}
+
+} // namespace
