@@ -1,0 +1,105 @@
+# The table of dialogues: standard input in, exact standard output bytes and
+# exit status out. Each row is one dialogue(); PLOTTERS names the stand-in
+# plotting commands it runs with (record when none is named):
+#   record     copies what it gets to a file, which must be the plot line
+#   missing    no plotting command on the search path at all
+#   deaf       exits at once without reading; run many times, for the race
+#   deaf_late  the same, with the program held up until the command is gone
+# Both the test list and the driver read this file.
+
+set(L "left number\n")
+set(R "right number\n")
+set(AGAIN "suuji wo nyuuryoku site kudasai\n")
+set(ENDED "nyuuryoku ga owarimasita\n")
+set(RANGE "error ,han-i wo minaosite kudasai \n\n")
+set(LIMIT "not syusoku\n")
+set(BYE "end, input moji-key and enter-key, wo osite kudasai\nsyuuryou simasu, input key ")
+
+string(REPEAT "abcdefghij" 15 long_word)
+string(SUBSTRING "${long_word}" 0 99 long_word_kept)
+
+# Converged roots.
+dialogue(converges_4_5 INPUT "4\n5\nowari\n"
+  OUTPUT "${L}${R}kai 4.119828\n${BYE}owari" STATUS 0
+  PLOTTERS record missing deaf deaf_late)
+dialogue(bounds_reversed INPUT "5\n4\nowari\n"
+  OUTPUT "${L}${R}kai 4.119828\n${BYE}owari" STATUS 0)
+dialogue(converges_0_10 INPUT "0\n10\nw\n"
+  OUTPUT "${L}${R}kai 4.119828\n${BYE}w" STATUS 0)
+dialogue(converges_wide_1e12 INPUT "-1e12\n1e12\nw\n"
+  OUTPUT "${L}${R}kai 4.119829\n${BYE}w" STATUS 0)
+dialogue(converges_widest_1e308 INPUT "-1e308\n1e308\nw\n"
+  OUTPUT "${L}${R}kai 4.119828\n${BYE}w" STATUS 0)
+dialogue(already_narrow_runs_one_pass INPUT "4.119828\n4.1198285\nw\n"
+  OUTPUT "${L}${R}kai 4.119828\n${BYE}w" STATUS 0)
+dialogue(hexadecimal_bounds INPUT "0x4p0\n0x1.4p2\nw\n"
+  OUTPUT "${L}${R}kai 4.119828\n${BYE}w" STATUS 0)
+dialogue(carriage_returns_in_input INPUT "4\r\n5\r\nw\r\n"
+  OUTPUT "${L}${R}kai 4.119828\n${BYE}w" STATUS 0)
+
+# No change of sign: the range error, then the closing prompt, status 0.
+dialogue(range_error_0_1 INPUT "0\n1\nw\n"
+  OUTPUT "${L}${R}${RANGE}${BYE}w" STATUS 0 PLOTTERS record missing)
+dialogue(range_error_equal_bounds INPUT "3\n3\nw\n"
+  OUTPUT "${L}${R}${RANGE}${BYE}w" STATUS 0)
+dialogue(range_error_both_huge INPUT "1e308\n1e308\nw\n"
+  OUTPUT "${L}${R}${RANGE}${BYE}w" STATUS 0)
+dialogue(range_error_narrow_without_root INPUT "4\n4.0000005\nw\n"
+  OUTPUT "${L}${R}${RANGE}${BYE}w" STATUS 0)
+
+# Infinite and NaN bounds run to the pass limit, status 1.
+dialogue(limit_right_infinite INPUT "4\ninf\nw\n"
+  OUTPUT "${L}${R}${LIMIT}${BYE}w" STATUS 1 PLOTTERS record missing)
+dialogue(limit_left_minus_infinity INPUT "-inf\n5\nw\n"
+  OUTPUT "${L}${R}${LIMIT}${BYE}w" STATUS 1)
+dialogue(limit_no_root_yet_no_range_error INPUT "10\ninfinity\nw\n"
+  OUTPUT "${L}${R}${LIMIT}${BYE}w" STATUS 1)
+dialogue(limit_both_infinite INPUT "inf\ninf\nw\n"
+  OUTPUT "${L}${R}${LIMIT}${BYE}w" STATUS 1)
+dialogue(limit_nan_bound INPUT "nan\n5\nw\n"
+  OUTPUT "${L}${R}${LIMIT}${BYE}w" STATUS 1)
+dialogue(limit_number_beyond_range INPUT "4\n1e999\nw\n"
+  OUTPUT "${L}${R}${LIMIT}${BYE}w" STATUS 1)
+
+# Where the numbers and the closing word stand in the input.
+dialogue(both_bounds_on_one_line INPUT "4 5\nw\n"
+  OUTPUT "${L}${R}kai 4.119828\n${BYE}w" STATUS 0)
+dialogue(word_on_the_number_line INPUT "4\n5 owari\n"
+  OUTPUT "${L}${R}kai 4.119828\n${BYE}owari" STATUS 0)
+dialogue(everything_on_one_line_no_line_end INPUT "4 5 owari"
+  OUTPUT "${L}${R}kai 4.119828\n${BYE}owari" STATUS 0)
+dialogue(only_the_first_word_is_echoed INPUT "4\n5\nfirst second\n"
+  OUTPUT "${L}${R}kai 4.119828\n${BYE}first" STATUS 0)
+dialogue(word_echoed_as_typed INPUT "4\n5\nA1-b_2.!?\"'#\n"
+  OUTPUT "${L}${R}kai 4.119828\n${BYE}A1-b_2.!?\"'#" STATUS 0)
+dialogue(empty_lines_before_the_word INPUT "4\n5\n\n\n  \t\nw\n"
+  OUTPUT "${L}${R}kai 4.119828\n${BYE}w" STATUS 0)
+dialogue(long_word_cut_at_99 INPUT "4\n5\n${long_word}\n"
+  OUTPUT "${L}${R}kai 4.119828\n${BYE}${long_word_kept}" STATUS 0)
+dialogue(input_ends_at_closing_prompt INPUT "4\n5\n"
+  OUTPUT "${L}${R}kai 4.119828\n${BYE}" STATUS 0)
+dialogue(input_ends_after_range_error INPUT "0 1"
+  OUTPUT "${L}${R}${RANGE}${BYE}" STATUS 0)
+dialogue(input_ends_after_pass_limit INPUT "4 inf"
+  OUTPUT "${L}${R}${LIMIT}${BYE}" STATUS 1)
+
+# Bounds that do not read as numbers are asked for again.
+dialogue(unreadable_left INPUT "abc\n4\n5\nw\n"
+  OUTPUT "${L}${AGAIN}${L}${R}kai 4.119828\n${BYE}w" STATUS 0
+  PLOTTERS record missing)
+dialogue(unreadable_rest_of_a_number INPUT "4abc\n5\nw\n"
+  OUTPUT "${L}${R}${AGAIN}${R}kai 4.119828\n${BYE}w" STATUS 0)
+dialogue(unreadable_twice_whole_line_dropped INPUT "x\ny 7 z\n4\n5\nw\n"
+  OUTPUT "${L}${AGAIN}${L}${AGAIN}${L}${R}kai 4.119828\n${BYE}w" STATUS 0)
+
+# Input that ends while a bound is wanted: no root, status 2.
+dialogue(input_empty INPUT ""
+  OUTPUT "${L}${ENDED}${BYE}" STATUS 2 PLOTTERS record missing)
+dialogue(input_blank_only INPUT " \n\n\t"
+  OUTPUT "${L}${ENDED}${BYE}" STATUS 2)
+dialogue(input_ends_at_right_bound INPUT "4\n"
+  OUTPUT "${L}${R}${ENDED}${BYE}" STATUS 2)
+dialogue(input_ends_inside_unreadable_bound INPUT "4\nxyz"
+  OUTPUT "${L}${R}${ENDED}${BYE}" STATUS 2)
+dialogue(input_ends_after_unreadable_line INPUT "xyz\n"
+  OUTPUT "${L}${AGAIN}${L}${ENDED}${BYE}" STATUS 2)

@@ -1,0 +1,112 @@
+# Runs one dialogue of dialogues.cmake against the built program and
+# compares standard output byte for byte, and the exit status.
+#   cmake -DSETUP=<file> -DCASE=<name> -DPLOTTER=<mode> -P run_dialogue.cmake
+# SETUP sets PROGRAM, EMULATOR (empty unless cross-compiled), WORK_ROOT and
+# STRACE. Output is captured to files: an output variable would drop the
+# carriage returns that some platforms write.
+cmake_minimum_required(VERSION 3.16)
+
+include(${SETUP})
+
+function(dialogue name)
+  if(name STREQUAL CASE)
+    cmake_parse_arguments(PARSE_ARGV 1 D "" "INPUT;OUTPUT;STATUS" "PLOTTERS")
+    set(found TRUE PARENT_SCOPE)
+    set(input "${D_INPUT}" PARENT_SCOPE)
+    set(expected "${D_OUTPUT}" PARENT_SCOPE)
+    set(expected_status "${D_STATUS}" PARENT_SCOPE)
+  endif()
+endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/dialogues.cmake)
+if(NOT found)
+  message(FATAL_ERROR "no dialogue named ${CASE}")
+endif()
+
+set(plot_line "plot x*x*x*x*x-3*x*x*x*x-3*x*x*x-8*x*x+8*x-10\n")
+
+function(shown text out)
+  string(REPLACE "\r" "\\r" text "${text}")
+  string(REPLACE "\n" "\\n" text "${text}")
+  string(REPLACE "\t" "\\t" text "${text}")
+  set(${out} "\"${text}\"" PARENT_SCOPE)
+endfunction()
+
+function(expect_file_bytes file want what)
+  file(WRITE ${file}.expected "${want}")
+  file(READ ${file}.expected want_hex HEX)
+  set(got_hex "")
+  set(got "")
+  if(EXISTS ${file})
+    file(READ ${file} got_hex HEX)
+    file(READ ${file} got)
+  endif()
+  if(NOT got_hex STREQUAL want_hex)
+    shown("${got}" got)
+    shown("${want}" want)
+    message(FATAL_ERROR "${what} differs\n  got:  ${got}\n  want: ${want}\n  got bytes:  ${got_hex}\n  want bytes: ${want_hex}")
+  endif()
+endfunction()
+
+set(dir ${WORK_ROOT}/${CASE}.${PLOTTER})
+file(REMOVE_RECURSE ${dir})
+file(MAKE_DIRECTORY ${dir}/bin ${dir}/home)
+file(WRITE ${dir}/input "${input}")
+
+# The stand-in takes the plotting command's name; the real gnuplot, if the
+# machine has one, is never reached and could not write to the console.
+set(path "${dir}/bin")
+set(runs 1)
+set(prefix "")
+if(PLOTTER STREQUAL "record")
+  set(script "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$PLOT_RECORD/plot_args\"\nexec cat > \"$PLOT_RECORD/plot_input\"\n")
+  set(path "${dir}/bin:/usr/bin:/bin")
+elseif(PLOTTER STREQUAL "deaf" OR PLOTTER STREQUAL "deaf_late")
+  set(script "#!/bin/sh\nexit 0\n")
+  if(PLOTTER STREQUAL "deaf")
+    set(runs 25)
+  elseif(EMULATOR OR NOT STRACE)
+    message("SKIPPED: holding the program up needs strace on a native build")
+    return()
+  else()
+    # Delays the program after it has started the command, so that every
+    # write meets a command that has already exited.
+    set(prefix ${STRACE} -o /dev/null -e trace=clone,clone3,vfork
+               -e inject=clone,clone3,vfork:delay_exit=300000)
+  endif()
+elseif(NOT PLOTTER STREQUAL "missing")
+  message(FATAL_ERROR "unknown plotter ${PLOTTER}")
+endif()
+if(DEFINED script)
+  file(WRITE ${dir}/standin "${script}")
+  file(COPY ${dir}/standin DESTINATION ${dir}/bin
+       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
+  file(RENAME ${dir}/bin/standin ${dir}/bin/gnuplot)
+endif()
+
+set(ENV{PATH} "${path}")
+set(ENV{HOME} "${dir}/home")
+set(ENV{GNUTERM} "dumb")
+set(ENV{PLOT_RECORD} "${dir}")
+unset(ENV{DISPLAY})
+
+foreach(run RANGE 1 ${runs})
+  file(REMOVE ${dir}/output)
+  execute_process(
+    COMMAND ${prefix} ${EMULATOR} ${PROGRAM}
+    WORKING_DIRECTORY ${dir}
+    INPUT_FILE ${dir}/input
+    OUTPUT_FILE ${dir}/output
+    ERROR_FILE ${dir}/error
+    RESULT_VARIABLE status
+    TIMEOUT 120)
+  if(NOT status STREQUAL expected_status)
+    file(READ ${dir}/error error)
+    message(FATAL_ERROR "run ${run}: exit status ${status}, want ${expected_status}\n${error}")
+  endif()
+  expect_file_bytes(${dir}/output "${expected}" "run ${run}: standard output")
+endforeach()
+
+if(PLOTTER STREQUAL "record")
+  expect_file_bytes(${dir}/plot_input "${plot_line}" "what the plotting command read")
+  expect_file_bytes(${dir}/plot_args "1\n-persist\n" "the plotting command's arguments")
+endif()
