@@ -5,6 +5,7 @@
 #   missing    no plotting command on the search path at all
 #   deaf       exits at once without reading; run many times, for the race
 #   deaf_late  the same, with the program held up until the command is gone
+#   no_pipe    the pipe itself cannot be made
 # Both the test list and the driver read this file.
 
 set(L "left number\n")
@@ -21,7 +22,7 @@ string(SUBSTRING "${long_word}" 0 99 long_word_kept)
 # Converged roots.
 dialogue(converges_4_5 INPUT "4\n5\nowari\n"
   OUTPUT "${L}${R}kai 4.119828\n${BYE}owari" STATUS 0
-  PLOTTERS record missing deaf deaf_late)
+  PLOTTERS record missing deaf deaf_late no_pipe)
 dialogue(bounds_reversed INPUT "5\n4\nowari\n"
   OUTPUT "${L}${R}kai 4.119828\n${BYE}owari" STATUS 0)
 dialogue(converges_0_10 INPUT "0\n10\nw\n"
