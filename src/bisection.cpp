@@ -4,7 +4,7 @@
 
 double midpoint_of(double left, double right)
 {
-    return to_double((extended(left) + right) / 2);
+    return to_double(half(extended(left) + right));
 }
 
 bool narrower_than_tolerance(double left, double right)

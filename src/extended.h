@@ -2,20 +2,29 @@
 // format (sign, 15-bit exponent, 64-bit significand with an explicit leading
 // bit, round to nearest even, no traps). Stored values stay double; only
 // to_double() rounds back.
+//
+// Native long double where it is that format; elsewhere, or when the build
+// asks for it, the same format in software.
 #ifndef NIBUNHOU_EXTENDED_H
 #define NIBUNHOU_EXTENDED_H
 
+#include "long_double_ops.h"
+#include "soft_extended.h"
+
+#if NIBUNHOU_SOFT_EXTENDED
+
+using extended = soft_extended;
+
+#else
+
 #include <cfloat>
-#include <cmath>
 
 #if !(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384)
-#error "long double is not the x87 double-extended format here; results would differ"
+#error "long double is not the x87 double-extended format here: build with NIBUNHOU_SOFT_EXTENDED"
 #endif
 
 using extended = long double;
 
-inline extended magnitude(extended x) { return std::fabs(x); }
-
-inline double to_double(extended x) { return static_cast<double>(x); }
+#endif
 
 #endif

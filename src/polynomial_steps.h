@@ -1,0 +1,21 @@
+// f's steps for any type with the x87 extended format, so that the native
+// and the software type can be compared in one program.
+#ifndef NIBUNHOU_POLYNOMIAL_STEPS_H
+#define NIBUNHOU_POLYNOMIAL_STEPS_H
+
+// The order of the operations is part of the result: each product is built
+// from the left, each term is subtracted or added in turn, and nothing is
+// rounded to double before the end.
+template <typename Extended>
+double polynomial_in(double x)
+{
+    const Extended a = Extended(x) * x * x * x * x;
+    const Extended b = Extended(3.0) * x * x * x * x;
+    const Extended c = Extended(3.0) * x * x * x;
+    const Extended d = Extended(8.0) * x * x;
+    const Extended e = Extended(8.0) * x;
+    const Extended s = a - b - c - d + e - Extended(10.0);
+    return to_double(s);
+}
+
+#endif
