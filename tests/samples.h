@@ -1,0 +1,153 @@
+// Deterministic samples for checking the extended arithmetic bit for bit.
+// Inputs come from integer code only, so every platform and compiler draws
+// the same values.
+#ifndef NIBUNHOU_TESTS_SAMPLES_H
+#define NIBUNHOU_TESTS_SAMPLES_H
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "soft_extended.h"
+
+struct sample_source {
+    std::uint64_t state;
+
+    // splitmix64
+    std::uint64_t next()
+    {
+        std::uint64_t z = (state += 0x9e3779b97f4a7c15u);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+        return z ^ (z >> 31);
+    }
+
+    std::uint64_t below(std::uint64_t n) { return next() % n; }
+};
+
+inline double double_of_bits(std::uint64_t bits)
+{
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+inline std::uint64_t bits_of_double(double x)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
+// A double near a given one, by up to 2^spread units in the last place.
+inline double near(sample_source& s, double x, int spread)
+{
+    const std::uint64_t offset = s.below(std::uint64_t{1} << spread);
+    const std::uint64_t bits = bits_of_double(x);
+    return double_of_bits(s.below(2) ? bits + offset : bits - offset);
+}
+
+// Doubles of every class, weighted towards where this program's results
+// are decided: raw bit patterns (NaN and infinity among them), subnormals,
+// moderate magnitudes, the root and f's overflow threshold.
+inline double sample_double(sample_source& s)
+{
+    const std::uint64_t sign = s.below(2) << 63;
+    const std::uint64_t fraction = s.next() & ((std::uint64_t{1} << 52) - 1);
+    switch (s.below(8)) {
+    case 0:
+        return double_of_bits(s.next());
+    case 1:
+        return double_of_bits(sign | fraction >> s.below(52));
+    case 2:
+        return double_of_bits(sign | (s.below(2047) + 1) << 52 | fraction);
+    case 3:
+    case 4:
+        return double_of_bits(sign | (1023 - 40 + s.below(81)) << 52 | fraction);
+    case 5:
+        return near(s, 4.119828246330092, 1 + static_cast<int>(s.below(40)));
+    case 6:
+        return near(s, s.below(2) ? 4.476546622757235e61 : -4.476546622757235e61,
+                    static_cast<int>(s.below(12)));
+    default:
+        // Few significant bits: products and sums hit exact ties.
+        return double_of_bits(sign | (1023 - 30 + s.below(61)) << 52
+                              | (fraction & (~std::uint64_t{0} << (52 - s.below(12)))));
+    }
+}
+
+// Finite extended values, exponents kept where products of two of them
+// cannot leave the extended range.
+inline soft_extended sample_extended(sample_source& s)
+{
+    soft_extended x;
+    x.what = soft_extended::kind::finite;
+    x.negative = s.below(2) != 0;
+    const std::int32_t spread = s.below(2) ? 8000 : 70;
+    x.exponent = static_cast<std::int32_t>(s.below(2 * spread + 1)) - spread;
+    x.significand = s.next() | std::uint64_t{1} << 63;
+    if (s.below(4) == 0)  // short significands, for ties
+        x.significand &= ~std::uint64_t{0} << s.below(64);
+    return x;
+}
+
+// An extended value that rounds to a double near or below the normal
+// range, or beyond it, with rounding ties among them.
+inline soft_extended sample_extended_for_double(sample_source& s)
+{
+    soft_extended x = sample_extended(s);
+    x.exponent = static_cast<std::int32_t>(s.below(2201)) - 1100;
+    const int drop = x.exponent >= -1022 ? 11 : 11 + (-1022 - x.exponent);
+    if (drop <= 63 && s.below(3) == 0) {
+        const std::uint64_t halfway = std::uint64_t{1} << (drop - 1);
+        x.significand = (x.significand & ~((halfway << 1) - 1)) | halfway;
+    }
+    return x;
+}
+
+// Equal as x87 encodings would be, except that NaN signs and payloads
+// are not compared.
+inline bool same_value_bits(const soft_extended& a, const soft_extended& b)
+{
+    if (a.what != b.what)
+        return false;
+    switch (a.what) {
+    case soft_extended::kind::nan:
+        return true;
+    case soft_extended::kind::finite:
+        return a.negative == b.negative && a.exponent == b.exponent
+               && a.significand == b.significand;
+    default:
+        return a.negative == b.negative;
+    }
+}
+
+inline std::string describe(const soft_extended& x)
+{
+    const char* sign = x.negative ? "-" : "+";
+    char text[64];
+    switch (x.what) {
+    case soft_extended::kind::zero:
+        return std::string(sign) + "0";
+    case soft_extended::kind::infinite:
+        return std::string(sign) + "inf";
+    case soft_extended::kind::nan:
+        return "nan";
+    case soft_extended::kind::finite:
+        break;
+    }
+    std::snprintf(text, sizeof text, "%s0x%016llxp%+d", sign,
+                  static_cast<unsigned long long>(x.significand), static_cast<int>(x.exponent) - 63);
+    return text;
+}
+
+inline std::string describe(double x)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%a (0x%016llx)", x,
+                  static_cast<unsigned long long>(bits_of_double(x)));
+    return text;
+}
+
+#endif

@@ -1,0 +1,255 @@
+// The software extended type: IEEE special cases first, then rounding at
+// the edges, then (where the machine has x87 long double) every operation
+// bit for bit against the hardware over a large deterministic sample.
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+#include <gtest/gtest.h>
+
+#include "long_double_ops.h"
+#include "polynomial_steps.h"
+#include "samples.h"
+#include "soft_extended.h"
+#include "x87.h"
+
+namespace {
+
+using kind = soft_extended::kind;
+
+soft_extended finite(bool negative, std::int32_t exponent, std::uint64_t significand)
+{
+    soft_extended x;
+    x.what = kind::finite;
+    x.negative = negative;
+    x.exponent = exponent;
+    x.significand = significand;
+    return x;
+}
+
+constexpr std::uint64_t one = std::uint64_t{1} << 63;
+
+bool is_nan(const soft_extended& x) { return x.what == kind::nan; }
+
+TEST(SoftExtended, InvalidOperationsGiveNaN)
+{
+    const soft_extended inf(INFINITY), minus_inf(-INFINITY), zero(0.0), nan(NAN);
+    EXPECT_TRUE(is_nan(inf - inf));
+    EXPECT_TRUE(is_nan(minus_inf + inf));
+    EXPECT_TRUE(is_nan(inf * zero));
+    EXPECT_TRUE(is_nan(zero * minus_inf));
+    EXPECT_TRUE(is_nan(nan + 1.0));
+    EXPECT_TRUE(is_nan(soft_extended(2.0) * nan));
+    EXPECT_TRUE(is_nan(half(nan)));
+    EXPECT_TRUE(is_nan(magnitude(nan)));
+    EXPECT_TRUE(std::isnan(to_double(inf - inf)));
+    // Infinities that do not cancel stay infinities of the right sign.
+    EXPECT_EQ(to_double(inf + inf), INFINITY);
+    EXPECT_EQ(to_double(minus_inf - inf), -INFINITY);
+    EXPECT_EQ(to_double(minus_inf * -3.0), INFINITY);
+    EXPECT_EQ(to_double(inf - 1e308), INFINITY);
+}
+
+TEST(SoftExtended, ComparisonsWithNaNAreAllFalse)
+{
+    const soft_extended nan(NAN), one_value(1.0);
+    EXPECT_FALSE(nan == nan);
+    EXPECT_FALSE(nan < one_value);
+    EXPECT_FALSE(nan > one_value);
+    EXPECT_FALSE(one_value < nan);
+    EXPECT_FALSE(nan == soft_extended(0.0));
+}
+
+TEST(SoftExtended, OrderAndSignedZeros)
+{
+    const double ordered[] = {-INFINITY, -DBL_MAX, -1.5, -1.0, -DBL_TRUE_MIN, 0.0,
+                              DBL_TRUE_MIN, DBL_MIN, 1.0, 1.0 + DBL_EPSILON, DBL_MAX, INFINITY};
+    for (double a : ordered)
+        for (double b : ordered) {
+            EXPECT_EQ(soft_extended(a) < b, a < b) << a << " < " << b;
+            EXPECT_EQ(soft_extended(a) > b, a > b) << a << " > " << b;
+            EXPECT_EQ(soft_extended(a) == b, a == b) << a << " == " << b;
+        }
+    EXPECT_TRUE(soft_extended(-0.0) == 0.0);
+    EXPECT_FALSE(soft_extended(-0.0) < 0.0);
+    // Rounding to nearest: x - x is +0, and -0 + -0 is -0.
+    EXPECT_FALSE(std::signbit(to_double(soft_extended(-3.5) - -3.5)));
+    EXPECT_FALSE(std::signbit(to_double(soft_extended(0.0) + -0.0)));
+    EXPECT_TRUE(std::signbit(to_double(soft_extended(-0.0) + -0.0)));
+    EXPECT_TRUE(std::signbit(to_double(soft_extended(-0.0) * 5.0)));
+    EXPECT_FALSE(std::signbit(to_double(magnitude(-0.0))));
+}
+
+TEST(SoftExtended, DoublesEnterExactlyAndComeBackUnchanged)
+{
+    sample_source s{1};
+    for (int i = 0; i < 200000; ++i) {
+        const double x = sample_double(s);
+        const double back = to_double(soft_extended(x));
+        if (std::isnan(x))
+            EXPECT_TRUE(std::isnan(back));
+        else
+            ASSERT_EQ(bits_of_double(back), bits_of_double(x)) << describe(x);
+    }
+    const soft_extended smallest(DBL_TRUE_MIN);
+    EXPECT_EQ(smallest.exponent, -1074);
+    EXPECT_EQ(smallest.significand, one);
+}
+
+struct rounding_case {
+    soft_extended value;
+    double expected;
+};
+
+TEST(SoftExtended, RoundingToDoubleAtTiesSubnormalsAndOverflow)
+{
+    const std::uint64_t half_ulp = std::uint64_t{1} << 10;  // of a double
+    const rounding_case cases[] = {
+        {finite(false, 0, one | half_ulp), 1.0},  // tie: to even
+        {finite(false, 0, one | half_ulp | 1), 1.0 + 0x1p-52},
+        {finite(false, 0, one | half_ulp << 1 | half_ulp), 1.0 + 0x1p-51},  // tie: up
+        {finite(true, 0, ~std::uint64_t{0}), -2.0},  // carry into the next binade
+        {finite(false, 1023, ~std::uint64_t{0}), INFINITY},  // overflow by rounding
+        {finite(false, 1023, ~std::uint64_t{0} << 11), DBL_MAX},
+        {finite(true, 1024, one), -INFINITY},
+        {finite(false, -1074, one), DBL_TRUE_MIN},
+        {finite(false, -1075, one), 0.0},  // half the smallest subnormal: to even
+        {finite(false, -1075, one | 1), DBL_TRUE_MIN},
+        {finite(false, -1074, one | one >> 1), 2 * DBL_TRUE_MIN},  // 1.5 ulp: tie up
+        {finite(false, -1076, ~std::uint64_t{0}), 0.0},
+        {finite(true, -1023, ~std::uint64_t{0}), -DBL_MIN},  // subnormal carries to normal
+        {finite(false, -16382, one), 0.0},
+    };
+    for (const rounding_case& c : cases) {
+        const double got = to_double(c.value);
+        EXPECT_EQ(bits_of_double(got), bits_of_double(c.expected))
+            << describe(c.value) << " gave " << describe(got);
+    }
+}
+
+TEST(SoftExtended, ProductsAndSumsRoundToNearestEven)
+{
+    // (1 + 2^-32)^2 = 1 + 2^-31 + 2^-64: exactly half an extended ulp
+    // above 1 + 2^-31, whose last bit is even.
+    const soft_extended a = finite(false, 0, one | one >> 32);
+    EXPECT_TRUE(same_value_bits(a * a, finite(false, 0, one | one >> 31)))
+        << describe(a * a);
+    // 1 + 2^-64 is a tie between 1 and its successor: to even, 1.
+    const soft_extended b = soft_extended(1.0) + 0x1p-64;
+    EXPECT_TRUE(same_value_bits(b, finite(false, 0, one)));
+    // 1 + 3 * 2^-64 is a tie going up to the even 1 + 2^-62.
+    const soft_extended c = finite(false, 0, one | 1) + 0x1p-64;
+    EXPECT_TRUE(same_value_bits(c, finite(false, 0, one | 2))) << describe(c);
+    // Cancellation down to the last bit, exactly.
+    const soft_extended d = finite(false, 0, one | 1) - 1.0;
+    EXPECT_TRUE(same_value_bits(d, finite(false, -63, one))) << describe(d);
+    // 1 - 2^-65 - 2^-128 lies just below the tie 1 - 2^-65: the bit shifted
+    // out must still count, or the tie would go to the even 1.
+    const soft_extended g = soft_extended(1.0) - finite(false, -65, one | 1);
+    EXPECT_TRUE(same_value_bits(g, finite(false, -1, ~std::uint64_t{0}))) << describe(g);
+    // The smallest subnormal below a large value is only felt as sticky.
+    const soft_extended e = soft_extended(1.0) - DBL_TRUE_MIN;
+    EXPECT_TRUE(same_value_bits(e, finite(false, 0, one))) << describe(e);
+}
+
+TEST(SoftExtended, HalfIsExact)
+{
+    EXPECT_TRUE(same_value_bits(half(soft_extended(3.0)), soft_extended(1.5)));
+    EXPECT_EQ(to_double(half(soft_extended(DBL_TRUE_MIN))), 0.0);  // 2^-1075 ties to 0
+    EXPECT_TRUE(same_value_bits(half(soft_extended(-INFINITY)), soft_extended(-INFINITY)));
+}
+
+TEST(SoftExtended, PolynomialAtTheRootTellsThe64BitFormat)
+{
+    EXPECT_EQ(polynomial_in<soft_extended>(4.119828246330092), -4.9987791683747673e-14);
+    EXPECT_EQ(polynomial_in<soft_extended>(4.476546622757235e61), DBL_MAX);
+    EXPECT_EQ(polynomial_in<soft_extended>(4.476546622757236e61), INFINITY);
+    EXPECT_TRUE(std::isnan(polynomial_in<soft_extended>(-INFINITY)));
+}
+
+#if NIBUNHOU_HAVE_X87
+
+// Each operation of the software type against the same operation in
+// hardware; the NaN of an invalid operation only has to be a NaN.
+void expect_as_hardware(const soft_extended& soft, long double hardware, const char* what,
+                        const soft_extended& a, const soft_extended& b)
+{
+    const soft_extended want = soft_of_x87(hardware);
+    ASSERT_TRUE(same_value_bits(soft, want))
+        << what << " of " << describe(a) << " and " << describe(b) << ": got " << describe(soft)
+        << ", hardware " << describe(want);
+}
+
+constexpr int hardware_samples = 1000000;
+
+TEST(SoftExtendedAgainstX87, ProductsSumsAndDifferences)
+{
+    sample_source s{2};
+    for (int i = 0; i < hardware_samples; ++i) {
+        const soft_extended a = sample_extended(s);
+        // The second operand close in exponent half of the time, so that
+        // sums cancel and align in every way.
+        soft_extended b = sample_extended(s);
+        if (s.below(2))
+            b.exponent = a.exponent - static_cast<std::int32_t>(s.below(140)) + 70;
+        const long double x = x87_of_soft(a), y = x87_of_soft(b);
+        expect_as_hardware(a * b, x * y, "product", a, b);
+        expect_as_hardware(a + b, x + y, "sum", a, b);
+        expect_as_hardware(a - b, x - y, "difference", a, b);
+    }
+}
+
+TEST(SoftExtendedAgainstX87, OperationsWithDoubles)
+{
+    sample_source s{3};
+    for (int i = 0; i < hardware_samples; ++i) {
+        const double d = sample_double(s), e = sample_double(s);
+        const soft_extended a(d), b(e);
+        const long double x = d;
+        expect_as_hardware(a, x, "conversion", a, a);
+        expect_as_hardware(a * e, x * e, "product", a, b);
+        expect_as_hardware(a + e, x + e, "sum", a, b);
+        expect_as_hardware(a - e, x - e, "difference", a, b);
+        expect_as_hardware(half(a + e), (x + e) / 2, "half sum", a, b);
+        expect_as_hardware(magnitude(a - e), std::fabs(x - e), "magnitude", a, b);
+        ASSERT_EQ(a * e == 0, x * e == 0) << describe(d) << " * " << describe(e);
+        ASSERT_EQ(a * e > 0, x * e > 0) << describe(d) << " * " << describe(e);
+        ASSERT_EQ(a * e < 0, x * e < 0) << describe(d) << " * " << describe(e);
+        ASSERT_EQ(a < e, x < e) << describe(d) << " < " << describe(e);
+    }
+}
+
+TEST(SoftExtendedAgainstX87, RoundingToDouble)
+{
+    sample_source s{4};
+    for (int i = 0; i < hardware_samples; ++i) {
+        const soft_extended a = sample_extended_for_double(s);
+        const double got = to_double(a), want = static_cast<double>(x87_of_soft(a));
+        ASSERT_EQ(bits_of_double(got), bits_of_double(want))
+            << describe(a) << ": got " << describe(got) << ", hardware " << describe(want);
+    }
+}
+
+TEST(SoftExtendedAgainstX87, PolynomialAndMidpoint)
+{
+    sample_source s{5};
+    for (int i = 0; i < hardware_samples; ++i) {
+        const double x = sample_double(s), y = sample_double(s);
+        const double got = polynomial_in<soft_extended>(x), want = polynomial_in<long double>(x);
+        if (std::isnan(want))
+            ASSERT_TRUE(std::isnan(got)) << describe(x);
+        else
+            ASSERT_EQ(bits_of_double(got), bits_of_double(want)) << "f(" << describe(x) << ")";
+        const double mid = to_double(half(soft_extended(x) + y));
+        const double mid_hw = static_cast<double>((static_cast<long double>(x) + y) / 2);
+        if (std::isnan(mid_hw))
+            ASSERT_TRUE(std::isnan(mid)) << describe(x) << ", " << describe(y);
+        else
+            ASSERT_EQ(bits_of_double(mid), bits_of_double(mid_hw))
+                << "midpoint of " << describe(x) << " and " << describe(y);
+    }
+}
+
+#endif
+
+} // namespace
