@@ -48,9 +48,12 @@ TEST(Width, DifferenceIsNotRoundedToDouble)
 
 TEST(Width, ToleranceIsTheDoubleNotTheExtended1e6)
 {
-    // This width lies between the double 1e-6 and the extended 1e-6L.
+    // This width, 1e-6 + 2^-75, lies between the double 1e-6 and the
+    // extended 1e-6L (1e-6 exceeds its double by about 4.5e-23).
+#if LDBL_MANT_DIG == 64
     ASSERT_LT(std::fabs(-0x1p-75L - 1e-6), 1e-6L);
     ASSERT_GT(std::fabs(-0x1p-75L - 1e-6), 1e-6);
+#endif
     EXPECT_FALSE(narrower_than_tolerance(-0x1p-75, 1e-6));
 }
 

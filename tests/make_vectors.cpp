@@ -1,0 +1,77 @@
+// Writes the reference vectors for platforms without x87 long double: the
+// inputs drawn by integer code (samples.h), the results computed here by
+// the x87 hardware. Run on x86-64:  make_vectors > tests/vectors/x87_results.txt
+#include <cfloat>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+
+#include "long_double_ops.h"
+#include "polynomial_steps.h"
+#include "samples.h"
+
+#if !(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384)
+#error "the reference vectors come from x87 long double"
+#endif
+
+namespace {
+
+void print_bits(double x) { std::printf(" %016" PRIx64, bits_of_double(x)); }
+
+// A pair about the tolerance apart, so that the width test goes both ways.
+void narrow_pair(sample_source& s, double& x, double& y)
+{
+    x = double_of_bits((1023 - 4 + s.below(10)) << 52 | (s.next() >> 12));
+    const double ulp = std::nextafter(x, INFINITY) - x;
+    const auto steps = static_cast<std::uint64_t>(1e-6 / ulp);
+    const std::uint64_t offset = steps - 2 + s.below(5);
+    y = double_of_bits(bits_of_double(x) + offset);
+    if (s.below(2)) {
+        const double t = x;
+        x = y;
+        y = t;
+    }
+}
+
+} // namespace
+
+int main()
+{
+    std::printf("# x87 results for inputs from samples.h; lines: f x f(x) | mid x y m |"
+                " width x y narrower | product x y zero positive negative\n");
+    sample_source s{20};
+    for (int i = 0; i < 4000; ++i) {
+        const double x = sample_double(s);
+        std::printf("f");
+        print_bits(x);
+        print_bits(polynomial_in<long double>(x));
+        std::printf("\n");
+    }
+    for (int i = 0; i < 3000; ++i) {
+        const double x = sample_double(s);
+        const double y = s.below(4) == 0 ? std::ldexp(sample_double(s), -1100) : sample_double(s);
+        std::printf("mid");
+        print_bits(x);
+        print_bits(y);
+        print_bits(to_double(half(static_cast<long double>(x) + y)));
+        std::printf("\n");
+    }
+    for (int i = 0; i < 1000; ++i) {
+        double x, y;
+        narrow_pair(s, x, y);
+        std::printf("width");
+        print_bits(x);
+        print_bits(y);
+        std::printf(" %d\n", magnitude(static_cast<long double>(x) - y) < static_cast<long double>(1e-6));
+    }
+    for (int i = 0; i < 2000; ++i) {
+        const double x = sample_double(s);
+        const double y = s.below(3) == 0 ? double_of_bits(s.below(2) << 63 | s.below(1u << 20)) : sample_double(s);
+        const long double p = static_cast<long double>(x) * y;
+        std::printf("product");
+        print_bits(x);
+        print_bits(y);
+        std::printf(" %d %d %d\n", p == 0, p > 0, p < 0);
+    }
+    return 0;
+}
