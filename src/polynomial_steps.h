@@ -3,6 +3,8 @@
 #ifndef NIBUNHOU_POLYNOMIAL_STEPS_H
 #define NIBUNHOU_POLYNOMIAL_STEPS_H
 
+#include "long_double_ops.h"
+
 // The order of the operations is part of the result: each product is built
 // from the left, each term is subtracted or added in turn, and nothing is
 // rounded to double before the end.

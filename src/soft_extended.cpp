@@ -17,7 +17,30 @@ soft_extended special(kind what, bool negative)
     return r;
 }
 
-soft_extended nan_value() { return special(kind::nan, true); }
+constexpr std::uint64_t quiet_bit = top_bit >> 1;
+
+// The NaN of an invalid operation (x86's default NaN: negative, quiet, no
+// payload).
+soft_extended invalid()
+{
+    soft_extended r = special(kind::nan, true);
+    r.significand = top_bit | quiet_bit;
+    return r;
+}
+
+// A NaN operand passes through, quieted; of two, the larger significand
+// wins, and of two equal ones the positive, as the x87 unit does it.
+soft_extended propagated_nan(const soft_extended& a, const soft_extended& b)
+{
+    soft_extended r = a;
+    const std::uint64_t a_quiet = a.significand | quiet_bit, b_quiet = b.significand | quiet_bit;
+    if (a.what != kind::nan
+        || (b.what == kind::nan
+            && (b_quiet > a_quiet || (b_quiet == a_quiet && !b.negative))))
+        r = b;
+    r.significand |= quiet_bit;
+    return r;
+}
 
 // A 128-bit unsigned integer as two halves; enough for exact products of
 // two significands and for sums aligned below them.
@@ -152,6 +175,8 @@ soft_extended::soft_extended(double x)
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
     if (field == 0x7ff) {
         what = fraction == 0 ? kind::infinite : kind::nan;
+        if (what == kind::nan)
+            significand = top_bit | quiet_bit | fraction << 11;  // quieted, payload kept
         return;
     }
     if (field == 0 && fraction == 0) {
@@ -173,10 +198,10 @@ soft_extended operator*(const soft_extended& a, const soft_extended& b)
 {
     const bool negative = a.negative != b.negative;
     if (a.what == kind::nan || b.what == kind::nan)
-        return nan_value();
+        return propagated_nan(a, b);
     if (a.what == kind::infinite || b.what == kind::infinite) {
         if (a.what == kind::zero || b.what == kind::zero)
-            return nan_value();
+            return invalid();
         return special(kind::infinite, negative);
     }
     if (a.what == kind::zero || b.what == kind::zero)
@@ -194,10 +219,10 @@ soft_extended operator*(const soft_extended& a, const soft_extended& b)
 soft_extended operator+(const soft_extended& a, const soft_extended& b)
 {
     if (a.what == kind::nan || b.what == kind::nan)
-        return nan_value();
+        return propagated_nan(a, b);
     if (a.what == kind::infinite || b.what == kind::infinite) {
         if (a.what == kind::infinite && b.what == kind::infinite && a.negative != b.negative)
-            return nan_value();
+            return invalid();
         return a.what == kind::infinite ? a : b;
     }
     if (a.what == kind::zero && b.what == kind::zero)
@@ -211,6 +236,8 @@ soft_extended operator+(const soft_extended& a, const soft_extended& b)
 
 soft_extended operator-(const soft_extended& a, const soft_extended& b)
 {
+    if (a.what == kind::nan || b.what == kind::nan)
+        return propagated_nan(a, b);  // a NaN is not negated
     soft_extended negated = b;
     negated.negative = !b.negative;
     return a + negated;
@@ -260,14 +287,15 @@ bool operator>(const soft_extended& a, const soft_extended& b) { return b < a; }
 soft_extended magnitude(const soft_extended& x)
 {
     soft_extended r = x;
-    if (r.what != kind::nan)
-        r.negative = false;
+    r.negative = false;  // of a NaN too, as the hardware's fabs does
     return r;
 }
 
 soft_extended half(const soft_extended& x)
 {
     soft_extended r = x;
+    if (r.what == kind::nan)
+        r.significand |= quiet_bit;
     if (r.what == kind::finite) {
         --r.exponent;
         assert(r.exponent >= soft_extended_min_exponent);
@@ -304,17 +332,17 @@ std::uint64_t round_dropping(std::uint64_t significand, int drop)
 double to_double(const soft_extended& x)
 {
     const std::uint64_t sign = x.negative ? top_bit : 0;
+    const std::uint64_t infinity = 0x7ff0000000000000u;
     switch (x.what) {
     case kind::nan:
-        return from_bits(0xfff8000000000000u);
+        return from_bits(sign | infinity | x.significand << 1 >> 12);
     case kind::infinite:
-        return from_bits(sign | 0x7ff0000000000000u);
+        return from_bits(sign | infinity);
     case kind::zero:
         return from_bits(sign);
     case kind::finite:
         break;
     }
-    const std::uint64_t infinity = 0x7ff0000000000000u;
     if (x.exponent > 1023)
         return from_bits(sign | infinity);
     if (x.exponent >= -1022) {

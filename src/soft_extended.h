@@ -11,8 +11,8 @@
 // smallest non-zero one DBL_TRUE_MIN^5 (2^-5370), and the solver's products
 // of two doubles stay within 2^+-2148; the extended range reaches 2^+-16382.
 // So no extended result overflows or is subnormal, and the one rounding
-// routine asserts it. NaN keeps neither sign nor payload: every NaN result
-// is the x86 default NaN.
+// routine asserts it. A NaN keeps its sign and its payload in the
+// significand, and passes through operations as it does in the hardware.
 #ifndef NIBUNHOU_SOFT_EXTENDED_H
 #define NIBUNHOU_SOFT_EXTENDED_H
 

@@ -1,13 +1,17 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "bisection.h"
+#include "bisection_steps.h"
 #include "outcome_messages.h"
 #include "polynomial.h"
+#include "polynomial_steps.h"
+#include "soft_extended.h"
 
 namespace {
 
@@ -135,6 +139,20 @@ TEST(Bisect, OutcomesAndPassCountsForF)
         if (c.printed != nullptr) {
             EXPECT_EQ(six_decimals(r.midpoint), c.printed);
         }
+    }
+}
+
+TEST(Bisect, SoftwareExtendedTypeTakesTheSamePath)
+{
+    for (const solve_case& c : solve_cases) {
+        const bisection_result r = bisect(f, c.left, c.right);
+        const bisection_result soft = bisect_in<soft_extended>(
+            polynomial_in<soft_extended>, c.left, c.right, bisection_pass_limit);
+        SCOPED_TRACE(std::to_string(c.left) + ", " + std::to_string(c.right));
+        EXPECT_EQ(soft.outcome, r.outcome);
+        EXPECT_EQ(soft.passes, r.passes);
+        EXPECT_EQ(six_decimals(soft.midpoint), six_decimals(r.midpoint));
+        EXPECT_EQ(std::memcmp(&soft.ends, &r.ends, sizeof r.ends), 0);
     }
 }
 

@@ -106,15 +106,13 @@ inline soft_extended sample_extended_for_double(sample_source& s)
     return x;
 }
 
-// Equal as x87 encodings would be, except that NaN signs and payloads
-// are not compared.
+// Equal as x87 encodings are, NaN signs and payloads included.
 inline bool same_value_bits(const soft_extended& a, const soft_extended& b)
 {
     if (a.what != b.what)
         return false;
     switch (a.what) {
     case soft_extended::kind::nan:
-        return true;
     case soft_extended::kind::finite:
         return a.negative == b.negative && a.exponent == b.exponent
                && a.significand == b.significand;
@@ -133,7 +131,9 @@ inline std::string describe(const soft_extended& x)
     case soft_extended::kind::infinite:
         return std::string(sign) + "inf";
     case soft_extended::kind::nan:
-        return "nan";
+        std::snprintf(text, sizeof text, "%snan(0x%016llx)", sign,
+                      static_cast<unsigned long long>(x.significand));
+        return text;
     case soft_extended::kind::finite:
         break;
     }

@@ -219,6 +219,32 @@ TEST(SoftExtendedAgainstX87, OperationsWithDoubles)
     }
 }
 
+TEST(SoftExtendedAgainstX87, NaNsPassThroughWithSignAndPayload)
+{
+    sample_source s{6};
+    const auto nan_or_number = [&s]() {
+        if (s.below(3) == 0)
+            return sample_double(s);
+        // Quiet or signalling, either sign, any payload.
+        return double_of_bits(s.below(2) << 63 | std::uint64_t{0x7ff} << 52 | (s.next() >> 12 | s.below(2)));
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const double d = nan_or_number();
+        // Now and then the same NaN with the other sign: equal significands.
+        const double e = s.below(8) == 0 ? -d : nan_or_number();
+        const soft_extended a(d), b(e);
+        const long double x = d, y = e;
+        expect_as_hardware(a, x, "conversion", a, a);
+        expect_as_hardware(a * b, x * y, "product", a, b);
+        expect_as_hardware(a + b, x + y, "sum", a, b);
+        expect_as_hardware(a - b, x - y, "difference", a, b);
+        expect_as_hardware(half(a), x / 2, "half", a, a);
+        expect_as_hardware(magnitude(a), std::fabs(x), "magnitude", a, a);
+        const double got = to_double(a * b), want = static_cast<double>(x * y);
+        ASSERT_EQ(bits_of_double(got), bits_of_double(want)) << describe(d) << " * " << describe(e);
+    }
+}
+
 TEST(SoftExtendedAgainstX87, RoundingToDouble)
 {
     sample_source s{4};

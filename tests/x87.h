@@ -24,17 +24,18 @@ inline soft_extended soft_of_x87(long double x)
     soft_extended r;
     r.negative = (top & 0x8000) != 0;
     const unsigned field = top & 0x7fff;
-    if (field == 0x7fff)
-        r.what = significand << 1 == 0 ? soft_extended::kind::infinite : soft_extended::kind::nan;
-    else if (field == 0 && significand == 0)
+    if (field == 0x7fff && significand << 1 == 0) {
+        r.what = soft_extended::kind::infinite;
+    } else if (field == 0x7fff) {
+        r.what = soft_extended::kind::nan;
+        r.significand = significand;
+    } else if (field == 0 && significand == 0) {
         r.what = soft_extended::kind::zero;
-    else {
+    } else {
         r.what = soft_extended::kind::finite;
         r.exponent = static_cast<std::int32_t>(field) - 16383;
         r.significand = significand;
     }
-    if (r.what == soft_extended::kind::nan)
-        r.negative = true;  // NaN signs are not compared
     return r;
 }
 
@@ -54,7 +55,7 @@ inline long double x87_of_soft(const soft_extended& x)
         field = 0x7fff;
         break;
     case soft_extended::kind::nan:
-        significand = std::uint64_t{3} << 62;
+        significand = x.significand;
         field = 0x7fff;
         break;
     }
