@@ -16,7 +16,11 @@
 #ifndef NIBUNHOU_SOFT_EXTENDED_H
 #define NIBUNHOU_SOFT_EXTENDED_H
 
+#include <cassert>
 #include <cstdint>
+#include <cstring>
+
+#include "wide_arithmetic.h"
 
 struct soft_extended {
     enum class kind : std::uint8_t { zero, finite, infinite, nan };
@@ -35,20 +39,327 @@ struct soft_extended {
 constexpr std::int32_t soft_extended_min_exponent = -16382;
 constexpr std::int32_t soft_extended_max_exponent = 16383;
 
-soft_extended operator*(const soft_extended& a, const soft_extended& b);
-soft_extended operator+(const soft_extended& a, const soft_extended& b);
-soft_extended operator-(const soft_extended& a, const soft_extended& b);
+namespace soft_extended_detail {
+
+using kind = soft_extended::kind;
+
+constexpr std::uint64_t top_bit = std::uint64_t{1} << 63;
+
+inline soft_extended special(kind what, bool negative)
+{
+    soft_extended r;
+    r.what = what;
+    r.negative = negative;
+    return r;
+}
+
+constexpr std::uint64_t quiet_bit = top_bit >> 1;
+
+// The NaN of an invalid operation (x86's default NaN: negative, quiet, no
+// payload).
+inline soft_extended invalid()
+{
+    soft_extended r = special(kind::nan, true);
+    r.significand = top_bit | quiet_bit;
+    return r;
+}
+
+// A NaN operand passes through, quieted; of two, the larger significand
+// wins, and of two equal ones the positive, as the x87 unit does it.
+inline soft_extended propagated_nan(const soft_extended& a, const soft_extended& b)
+{
+    soft_extended r = a;
+    const std::uint64_t a_quiet = a.significand | quiet_bit, b_quiet = b.significand | quiet_bit;
+    if (a.what != kind::nan
+        || (b.what == kind::nan
+            && (b_quiet > a_quiet || (b_quiet == a_quiet && !b.negative))))
+        r = b;
+    r.significand |= quiet_bit;
+    return r;
+}
+
+// The one rounding routine: the value m * 2^(exponent - 127), with the top
+// bit of m set, to a 64-bit significand, to nearest with ties to even.
+inline soft_extended round_to_extended(bool negative, std::int32_t exponent, wide m)
+{
+    assert((m.high & top_bit) != 0);
+    std::uint64_t significand = m.high;
+    if (m.low > top_bit || (m.low == top_bit && (significand & 1) != 0)) {
+        ++significand;
+        if (significand == 0) {
+            significand = top_bit;
+            ++exponent;
+        }
+    }
+    assert(exponent >= soft_extended_min_exponent && exponent <= soft_extended_max_exponent);
+    soft_extended r;
+    r.what = kind::finite;
+    r.negative = negative;
+    r.exponent = exponent;
+    r.significand = significand;
+    return r;
+}
+
+// |a| < |b| for finite values.
+inline bool smaller_magnitude(const soft_extended& a, const soft_extended& b)
+{
+    if (a.exponent != b.exponent)
+        return a.exponent < b.exponent;
+    return a.significand < b.significand;
+}
+
+// Sum of two finite non-zero values, the second's sign already applied.
+inline soft_extended add_finite(soft_extended a, soft_extended b)
+{
+    if (smaller_magnitude(a, b)) {
+        const soft_extended t = a;
+        a = b;
+        b = t;
+    }
+    // Both significands sit with their top bit at bit 126 of 128, so a
+    // carry out of the sum still fits and 63 bits lie below for rounding.
+    const wide big{a.significand >> 1, a.significand << 63};
+    const wide small = shift_right_jamming(wide{b.significand >> 1, b.significand << 63},
+                                           a.exponent - b.exponent);
+    std::int32_t exponent = a.exponent + 1;
+    wide m;
+    if (a.negative == b.negative) {
+        m = add(big, small);
+        if ((m.high & top_bit) == 0) {
+            m = shift_left(m, 1);
+            --exponent;
+        }
+    } else {
+        m = subtract(big, small);
+        if (is_zero(m))
+            return special(kind::zero, false);  // x - x is +0 when rounding to nearest
+        const int shift = m.high != 0 ? leading_zeros(m.high) : 64 + leading_zeros(m.low);
+        m = shift_left(m, shift);
+        exponent -= shift;
+    }
+    return round_to_extended(a.negative, exponent, m);
+}
+
+inline soft_extended from_double(double x)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    soft_extended r;
+    r.negative = (bits >> 63) != 0;
+    const int field = static_cast<int>((bits >> 52) & 0x7ff);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    if (field != 0 && field != 0x7ff) {
+        r.what = kind::finite;
+        r.significand = top_bit | fraction << 11;
+        r.exponent = field - 1023;
+    } else if (field == 0x7ff) {
+        r.what = fraction == 0 ? kind::infinite : kind::nan;
+        if (r.what == kind::nan)
+            r.significand = top_bit | quiet_bit | fraction << 11;  // quieted, payload kept
+    } else if (fraction != 0) {
+        // Subnormal: normalised, so the leading bit moves to the top.
+        const int shift = leading_zeros(fraction);
+        r.what = kind::finite;
+        r.significand = fraction << shift;
+        r.exponent = -1074 + 63 - shift;
+    }
+    return r;
+}
+
+inline soft_extended product(const soft_extended& a, const soft_extended& b)
+{
+    const bool negative = a.negative != b.negative;
+    if (a.what == kind::finite && b.what == kind::finite) {
+        wide m = multiply(a.significand, b.significand);
+        std::int32_t exponent = a.exponent + b.exponent + 1;
+        if ((m.high & top_bit) == 0) {
+            m = shift_left(m, 1);
+            --exponent;
+        }
+        return round_to_extended(negative, exponent, m);
+    }
+    if (a.what == kind::nan || b.what == kind::nan)
+        return propagated_nan(a, b);
+    if (a.what == kind::infinite || b.what == kind::infinite) {
+        if (a.what == kind::zero || b.what == kind::zero)
+            return invalid();
+        return special(kind::infinite, negative);
+    }
+    return special(kind::zero, negative);
+}
+
+inline soft_extended sum(const soft_extended& a, const soft_extended& b)
+{
+    if (a.what == kind::finite && b.what == kind::finite)
+        return add_finite(a, b);
+    if (a.what == kind::nan || b.what == kind::nan)
+        return propagated_nan(a, b);
+    if (a.what == kind::infinite || b.what == kind::infinite) {
+        if (a.what == kind::infinite && b.what == kind::infinite && a.negative != b.negative)
+            return invalid();
+        return a.what == kind::infinite ? a : b;
+    }
+    if (a.what == kind::zero && b.what == kind::zero)
+        return special(kind::zero, a.negative && b.negative);
+    if (a.what == kind::zero)
+        return b;
+    return a;  // b is zero
+}
+
+inline soft_extended difference(const soft_extended& a, const soft_extended& b)
+{
+    if (a.what == kind::nan || b.what == kind::nan)
+        return propagated_nan(a, b);  // a NaN is not negated
+    soft_extended negated = b;
+    negated.negative = !b.negative;
+    return sum(a, negated);
+}
+
+// -1, 0 or 1 as a is below, equal to or above b; both ordered (not NaN).
+inline int compare_ordered(const soft_extended& a, const soft_extended& b)
+{
+    const bool a_zero = a.what == kind::zero, b_zero = b.what == kind::zero;
+    if (a_zero && b_zero)
+        return 0;
+    if (a_zero)
+        return b.negative ? 1 : -1;
+    if (b_zero || a.negative != b.negative)
+        return a.negative ? -1 : 1;
+    int larger_magnitude;  // of a against b, both of the same sign
+    if (a.what == kind::infinite || b.what == kind::infinite)
+        larger_magnitude = (a.what == kind::infinite) - (b.what == kind::infinite);
+    else if (smaller_magnitude(a, b))
+        larger_magnitude = -1;
+    else
+        larger_magnitude = smaller_magnitude(b, a) ? 1 : 0;
+    return a.negative ? -larger_magnitude : larger_magnitude;
+}
+
+inline bool unordered(const soft_extended& a, const soft_extended& b)
+{
+    return a.what == kind::nan || b.what == kind::nan;
+}
+
+inline bool equal(const soft_extended& a, const soft_extended& b)
+{
+    return !unordered(a, b) && compare_ordered(a, b) == 0;
+}
+
+inline bool less(const soft_extended& a, const soft_extended& b)
+{
+    return !unordered(a, b) && compare_ordered(a, b) < 0;
+}
+
+inline soft_extended magnitude_of(const soft_extended& x)
+{
+    soft_extended r = x;
+    r.negative = false;  // of a NaN too, as the hardware's fabs does
+    return r;
+}
+
+inline soft_extended half_of(const soft_extended& x)
+{
+    soft_extended r = x;
+    if (r.what == kind::nan)
+        r.significand |= quiet_bit;
+    if (r.what == kind::finite) {
+        --r.exponent;
+        assert(r.exponent >= soft_extended_min_exponent);
+    }
+    return r;
+}
+
+inline double from_bits(std::uint64_t bits)
+{
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+// Keeps the significand's top (64 - drop) bits, to nearest with ties to
+// even; drop is 11 for a normal double result and more below the normal
+// range. The result may carry into one more bit.
+inline std::uint64_t round_dropping(std::uint64_t significand, int drop)
+{
+    if (drop > 64)
+        return 0;  // below half the smallest subnormal
+    const std::uint64_t kept = drop == 64 ? 0 : significand >> drop;
+    const std::uint64_t rest = drop == 64 ? significand : significand & ((std::uint64_t{1} << drop) - 1);
+    const std::uint64_t halfway = std::uint64_t{1} << (drop - 1);
+    if (rest > halfway || (rest == halfway && (kept & 1) != 0))
+        return kept + 1;
+    return kept;
+}
+
+inline double rounded_to_double(const soft_extended& x)
+{
+    const std::uint64_t sign = x.negative ? top_bit : 0;
+    const std::uint64_t infinity = 0x7ff0000000000000u;
+    switch (x.what) {
+    case kind::nan:
+        return from_bits(sign | infinity | x.significand << 1 >> 12);
+    case kind::infinite:
+        return from_bits(sign | infinity);
+    case kind::zero:
+        return from_bits(sign);
+    case kind::finite:
+        break;
+    }
+    if (x.exponent > 1023)
+        return from_bits(sign | infinity);
+    if (x.exponent >= -1022) {
+        // The kept significand includes the leading bit, which adds one to
+        // the exponent field; a carry out of rounding moves on to the next
+        // binade, or to infinity, by itself.
+        const std::uint64_t kept = round_dropping(x.significand, 11);
+        return from_bits(sign | ((static_cast<std::uint64_t>(x.exponent + 1022) << 52) + kept));
+    }
+    // Subnormal: the field is 0 and a carry into bit 52 makes the smallest
+    // normal number, as the encoding wants.
+    return from_bits(sign | round_dropping(x.significand, 11 + (-1022 - x.exponent)));
+}
+
+} // namespace soft_extended_detail
+
+inline soft_extended::soft_extended(double x) : soft_extended(soft_extended_detail::from_double(x)) {}
+
+inline soft_extended operator*(const soft_extended& a, const soft_extended& b)
+{
+    return soft_extended_detail::product(a, b);
+}
+
+inline soft_extended operator+(const soft_extended& a, const soft_extended& b)
+{
+    return soft_extended_detail::sum(a, b);
+}
+
+inline soft_extended operator-(const soft_extended& a, const soft_extended& b)
+{
+    return soft_extended_detail::difference(a, b);
+}
 
 // Ordered comparisons: false whenever an operand is NaN; -0 equals +0.
-bool operator==(const soft_extended& a, const soft_extended& b);
-bool operator<(const soft_extended& a, const soft_extended& b);
-bool operator>(const soft_extended& a, const soft_extended& b);
+inline bool operator==(const soft_extended& a, const soft_extended& b)
+{
+    return soft_extended_detail::equal(a, b);
+}
 
-soft_extended magnitude(const soft_extended& x);
-soft_extended half(const soft_extended& x);
+inline bool operator<(const soft_extended& a, const soft_extended& b)
+{
+    return soft_extended_detail::less(a, b);
+}
+
+inline bool operator>(const soft_extended& a, const soft_extended& b)
+{
+    return soft_extended_detail::less(b, a);
+}
+
+inline soft_extended magnitude(const soft_extended& x) { return soft_extended_detail::magnitude_of(x); }
+
+inline soft_extended half(const soft_extended& x) { return soft_extended_detail::half_of(x); }
 
 // Rounds once, from the 64-bit value, to the nearest double (ties to even),
 // subnormal results and overflow to infinity included.
-double to_double(const soft_extended& x);
+inline double to_double(const soft_extended& x) { return soft_extended_detail::rounded_to_double(x); }
 
 #endif
