@@ -11,11 +11,12 @@
 template <typename Extended>
 double polynomial_in(double x)
 {
-    const Extended a = Extended(x) * x * x * x * x;
-    const Extended b = Extended(3.0) * x * x * x * x;
-    const Extended c = Extended(3.0) * x * x * x;
-    const Extended d = Extended(8.0) * x * x;
-    const Extended e = Extended(8.0) * x;
+    const Extended X = x;  // exact: converting once or at each use is the same
+    const Extended a = X * X * X * X * X;
+    const Extended b = Extended(3.0) * X * X * X * X;
+    const Extended c = Extended(3.0) * X * X * X;
+    const Extended d = Extended(8.0) * X * X;
+    const Extended e = Extended(8.0) * X;
     const Extended s = a - b - c - d + e - Extended(10.0);
     return to_double(s);
 }

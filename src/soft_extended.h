@@ -166,18 +166,10 @@ inline soft_extended from_double(double x)
     return r;
 }
 
-inline soft_extended product(const soft_extended& a, const soft_extended& b)
+// Products where an operand is zero, infinite or NaN.
+inline soft_extended product_of_special(const soft_extended& a, const soft_extended& b)
 {
     const bool negative = a.negative != b.negative;
-    if (a.what == kind::finite && b.what == kind::finite) {
-        wide m = multiply(a.significand, b.significand);
-        std::int32_t exponent = a.exponent + b.exponent + 1;
-        if ((m.high & top_bit) == 0) {
-            m = shift_left(m, 1);
-            --exponent;
-        }
-        return round_to_extended(negative, exponent, m);
-    }
     if (a.what == kind::nan || b.what == kind::nan)
         return propagated_nan(a, b);
     if (a.what == kind::infinite || b.what == kind::infinite) {
@@ -186,6 +178,19 @@ inline soft_extended product(const soft_extended& a, const soft_extended& b)
         return special(kind::infinite, negative);
     }
     return special(kind::zero, negative);
+}
+
+inline soft_extended product(const soft_extended& a, const soft_extended& b)
+{
+    if (a.what != kind::finite || b.what != kind::finite)
+        return product_of_special(a, b);
+    // Two significands in [2^63, 2^64) make a product in [2^126, 2^128):
+    // at most one shift brings its top bit to bit 127.
+    wide m = multiply(a.significand, b.significand);
+    const int short_by_one = static_cast<int>(m.high >> 63) ^ 1;
+    m = wide{m.high << short_by_one | (m.low >> 63 & static_cast<std::uint64_t>(short_by_one)),
+             m.low << short_by_one};
+    return round_to_extended(a.negative != b.negative, a.exponent + b.exponent + 1 - short_by_one, m);
 }
 
 inline soft_extended sum(const soft_extended& a, const soft_extended& b)
