@@ -89,6 +89,10 @@ if(DEFINED script)
   file(RENAME ${dir}/bin/standin ${dir}/bin/gnuplot)
 endif()
 
+if(prefix MATCHES "strace")
+  # A sanitizer build's leak check cannot run under ptrace.
+  set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:detect_leaks=0")
+endif()
 set(ENV{PATH} "${path}")
 set(ENV{HOME} "${dir}/home")
 set(ENV{GNUTERM} "dumb")

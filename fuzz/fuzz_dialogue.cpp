@@ -1,0 +1,32 @@
+// Fuzzing harness for afl++: runs the program (built with afl++'s
+// instrumentation, so its coverage reaches the fuzzer) on one input and
+// turns any broken property of the run into a crash of the harness.
+//   fuzz_dialogue PROGRAM INPUT_FILE
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "dialogue_runner.h"
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: fuzz_dialogue PROGRAM INPUT_FILE\n");
+        return 2;
+    }
+    std::string input;
+    if (std::FILE* in = std::fopen(argv[2], "rb")) {
+        char buffer[65536];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+            input.append(buffer, n);
+        std::fclose(in);
+    }
+    run_options options;
+    options.timeout_seconds = 10;
+    const std::string violation = property_violation(run_program(argv[1], input, options));
+    if (!violation.empty()) {
+        std::fprintf(stderr, "fuzz_dialogue: %s\n", violation.c_str());
+        std::abort();
+    }
+    return 0;
+}
