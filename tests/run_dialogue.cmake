@@ -1,8 +1,8 @@
 # Runs one dialogue of dialogues.cmake against the built program and
 # compares standard output byte for byte, and the exit status.
 #   cmake -DSETUP=<file> -DCASE=<name> -DPLOTTER=<mode> -P run_dialogue.cmake
-# SETUP sets PROGRAM, EMULATOR (empty unless cross-compiled), WORK_ROOT and
-# STRACE. Output is captured to files: an output variable would drop the
+# SETUP sets PROGRAM, EMULATOR (empty unless cross-compiled), WORK_ROOT,
+# STRACE, and for Windows programs TARGET_WINDOWS and STANDIN_PLOTTER. Output is captured to files: an output variable would drop the
 # carriage returns that some platforms write.
 cmake_minimum_required(VERSION 3.16)
 
@@ -23,6 +23,12 @@ if(NOT found)
 endif()
 
 set(plot_line "plot x*x*x*x*x-3*x*x*x*x-3*x*x*x-8*x*x+8*x-10\n")
+if(TARGET_WINDOWS)
+  # Standard output and the pipe are text streams there: every line feed
+  # arrives as CR LF.
+  string(REPLACE "\n" "\r\n" expected "${expected}")
+  string(REPLACE "\n" "\r\n" plot_line "${plot_line}")
+endif()
 
 function(shown text out)
   string(REPLACE "\r" "\\r" text "${text}")
@@ -62,8 +68,14 @@ if(PLOTTER STREQUAL "record")
   set(path "${dir}/bin:/usr/bin:/bin")
 elseif(PLOTTER STREQUAL "deaf" OR PLOTTER STREQUAL "deaf_late")
   set(script "#!/bin/sh\nexit 0\n")
+  set(ENV{PLOT_STANDIN} "deaf")
   if(PLOTTER STREQUAL "deaf")
-    set(runs 25)
+    # Enough runs to meet the race; an emulator's start-up is slow.
+    if(EMULATOR)
+      set(runs 3)
+    else()
+      set(runs 25)
+    endif()
   elseif(EMULATOR OR NOT STRACE)
     message("SKIPPED: holding the program up needs strace on a native build")
     return()
@@ -82,7 +94,12 @@ elseif(PLOTTER STREQUAL "no_pipe")
 elseif(NOT PLOTTER STREQUAL "missing")
   message(FATAL_ERROR "unknown plotter ${PLOTTER}")
 endif()
-if(DEFINED script)
+if(TARGET_WINDOWS)
+  # A Windows program finds its plotting command in its own folder.
+  if(PLOTTER STREQUAL "record" OR PLOTTER STREQUAL "deaf")
+    file(COPY_FILE ${STANDIN_PLOTTER} ${dir}/pgnuplot.exe)
+  endif()
+elseif(DEFINED script)
   file(WRITE ${dir}/standin "${script}")
   file(COPY ${dir}/standin DESTINATION ${dir}/bin
        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
