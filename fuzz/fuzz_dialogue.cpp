@@ -14,16 +14,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: fuzz_dialogue PROGRAM INPUT_FILE\n");
         return 2;
     }
-    std::string input;
-    if (std::FILE* in = std::fopen(argv[2], "rb")) {
-        char buffer[65536];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
-            input.append(buffer, n);
-        std::fclose(in);
-    }
     run_options options;
     options.timeout_seconds = 10;
-    const std::string violation = property_violation(run_program(argv[1], input, options));
+    const std::string violation = property_violation(run_program(argv[1], file_contents(argv[2]), options));
     if (!violation.empty()) {
         std::fprintf(stderr, "fuzz_dialogue: %s\n", violation.c_str());
         std::abort();

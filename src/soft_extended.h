@@ -64,18 +64,16 @@ inline soft_extended invalid()
     return r;
 }
 
-// A NaN operand passes through, quieted; of two, the larger significand
-// wins, and of two equal ones the positive, as the x87 unit does it.
+// A NaN operand passes through; of two, the larger significand wins, and of
+// two equal ones the positive, as the x87 unit does it. Every NaN held here
+// is already quiet: from_double quiets, and invalid() makes a quiet one.
 inline soft_extended propagated_nan(const soft_extended& a, const soft_extended& b)
 {
-    soft_extended r = a;
-    const std::uint64_t a_quiet = a.significand | quiet_bit, b_quiet = b.significand | quiet_bit;
-    if (a.what != kind::nan
-        || (b.what == kind::nan
-            && (b_quiet > a_quiet || (b_quiet == a_quiet && !b.negative))))
-        r = b;
-    r.significand |= quiet_bit;
-    return r;
+    const bool take_b = a.what != kind::nan
+                        || (b.what == kind::nan
+                            && (b.significand > a.significand
+                                || (b.significand == a.significand && !b.negative)));
+    return take_b ? b : a;
 }
 
 // The one rounding routine: the value m * 2^(exponent - 127), with the top
@@ -265,8 +263,6 @@ inline soft_extended magnitude_of(const soft_extended& x)
 inline soft_extended half_of(const soft_extended& x)
 {
     soft_extended r = x;
-    if (r.what == kind::nan)
-        r.significand |= quiet_bit;
     if (r.what == kind::finite) {
         --r.exponent;
         assert(r.exponent >= soft_extended_min_exponent);

@@ -28,19 +28,6 @@ std::string temporary_file(const std::string& contents)
     return name;
 }
 
-std::string contents_of(const std::string& path)
-{
-    std::string text;
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (in == nullptr)
-        return text;
-    char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
-        text.append(buffer, n);
-    std::fclose(in);
-    return text;
-}
-
 // In the child: stream 0 or 1 as the run wants it, then the program.
 [[noreturn]] void start(const std::string& program, const std::string& input_path,
                         const std::string& output_path, const run_options& options)
@@ -69,6 +56,19 @@ std::string contents_of(const std::string& path)
 }
 
 } // namespace
+
+std::string file_contents(const std::string& path)
+{
+    std::string text;
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr)
+        return text;
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+        text.append(buffer, n);
+    std::fclose(in);
+    return text;
+}
 
 run_result run_program(const std::string& program, const std::string& input,
                        const run_options& options)
@@ -107,7 +107,7 @@ run_result run_program(const std::string& program, const std::string& input,
         r.status = WEXITSTATUS(wait_status);
     if (!r.timed_out && WIFSIGNALED(wait_status))
         r.signal = WTERMSIG(wait_status);
-    r.output = contents_of(output_path);
+    r.output = file_contents(output_path);
     unlink(input_path.c_str());
     unlink(output_path.c_str());
     return r;

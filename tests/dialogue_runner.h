@@ -26,6 +26,9 @@ struct run_result {
 run_result run_program(const std::string& program, const std::string& input,
                        const run_options& options = run_options{});
 
+// The bytes of a file, or "" when it cannot be read.
+std::string file_contents(const std::string& path);
+
 // What is wrong with a run, or "" when nothing is.
 std::string property_violation(const run_result& r);
 

@@ -172,9 +172,7 @@ TEST_F(AgainstMpfr, OperationsOnExtendedValues)
     sample_source s{13};
     for (int i = 0; i < samples; ++i) {
         const soft_extended x = sample_extended(s);
-        soft_extended y = sample_extended(s);
-        if (s.below(2))
-            y.exponent = x.exponent - static_cast<std::int32_t>(s.below(140)) + 70;
+        const soft_extended y = sample_extended_against(s, x);
         reference a, b, r;
         set_from_soft(a, x);
         set_from_soft(b, y);

@@ -26,22 +26,12 @@
 #include <string>
 #include <vector>
 
+#include "dialogue_runner.h"
+
 namespace {
 
 constexpr int skip_status = 77;
 const char* const window_name = "\"Gnuplot (window id : 0)\"";
-
-std::string read_file(const std::string& path)
-{
-    std::string text;
-    if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
-        char buffer[65536];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
-            text.append(buffer, n);
-        std::fclose(in);
-    }
-    return text;
-}
 
 bool on_path(const char* name)
 {
@@ -74,7 +64,7 @@ std::vector<pid_t> children()
         const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
         if (pid <= 0)
             continue;
-        const std::string stat = read_file("/proc/" + std::string(entry->d_name) + "/stat");
+        const std::string stat = file_contents("/proc/" + std::string(entry->d_name) + "/stat");
         const std::size_t after_name = stat.rfind(')');
         if (after_name == std::string::npos)
             continue;
@@ -198,7 +188,7 @@ struct image {
 image read_ppm(const std::string& path)
 {
     image im;
-    const std::string data = read_file(path);
+    const std::string data = file_contents(path);
     int maxval = 0, used = 0;
     if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &im.width, &im.height, &maxval, &used) != 3 || maxval != 255)
         return image{};
@@ -238,7 +228,7 @@ struct run {
 
 // Runs the program with the input file on its standard input and its
 // output into output_path, noting when the first prompt arrived.
-run run_program(const std::string& program, const std::string& input_path, const std::string& output_path)
+run run_timed(const std::string& program, const std::string& input_path, const std::string& output_path)
 {
     run r;
     int out[2];
@@ -276,10 +266,10 @@ run run_program(const std::string& program, const std::string& input_path, const
 int check(const std::string& program, const std::string& input_path, const std::string& expected_path,
           const std::string& work, pid_t x_server)
 {
-    const run r = run_program(program, input_path, work + "/output");
+    const run r = run_timed(program, input_path, work + "/output");
     int failures = 0;
-    const std::string expected = read_file(expected_path);
-    if (read_file(work + "/output") != expected) {
+    const std::string expected = file_contents(expected_path);
+    if (file_contents(work + "/output") != expected) {
         std::printf("FAIL: the dialogue differs from the stand-in runs' (see %s/output)\n", work.c_str());
         ++failures;
     }
@@ -327,7 +317,7 @@ int benchmark(int runs, const std::string& program, const std::string& work, pid
     std::vector<double> program_times, direct_times;
     const char line[] = "plot x*x*x*x*x-3*x*x*x*x-3*x*x*x-8*x*x+8*x-10\n";
     for (int i = 0; i < runs; ++i) {
-        program_times.push_back(run_program(program, empty_input, work + "/output").first_prompt_seconds);
+        program_times.push_back(run_timed(program, empty_input, work + "/output").first_prompt_seconds);
         end_survivors(x_server);
         const double started = now_seconds();
         if (std::FILE* p = popen("gnuplot -persist", "w")) {

@@ -2,8 +2,9 @@
 # compares standard output byte for byte, and the exit status.
 #   cmake -DSETUP=<file> -DCASE=<name> -DPLOTTER=<mode> -P run_dialogue.cmake
 # SETUP sets PROGRAM, EMULATOR (empty unless cross-compiled), WORK_ROOT,
-# STRACE, and for Windows programs TARGET_WINDOWS and STANDIN_PLOTTER. Output is captured to files: an output variable would drop the
-# carriage returns that some platforms write.
+# STRACE, and for Windows programs TARGET_WINDOWS and STANDIN_PLOTTER.
+# Output is captured to files: an output variable would drop the carriage
+# returns that some platforms write.
 cmake_minimum_required(VERSION 3.16)
 
 include(${SETUP})
@@ -64,7 +65,9 @@ set(path "${dir}/bin")
 set(runs 1)
 set(prefix "")
 if(PLOTTER STREQUAL "record")
-  set(script "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$PLOT_RECORD/plot_args\"\nexec cat > \"$PLOT_RECORD/plot_input\"\n")
+  # It records into its working folder, the case's, which it shares with
+  # the program.
+  set(script "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > plot_args\nexec cat > plot_input\n")
   set(path "${dir}/bin:/usr/bin:/bin")
 elseif(PLOTTER STREQUAL "deaf" OR PLOTTER STREQUAL "deaf_late")
   set(script "#!/bin/sh\nexit 0\n")
@@ -113,7 +116,6 @@ endif()
 set(ENV{PATH} "${path}")
 set(ENV{HOME} "${dir}/home")
 set(ENV{GNUTERM} "dumb")
-set(ENV{PLOT_RECORD} "${dir}")
 unset(ENV{DISPLAY})
 
 foreach(run RANGE 1 ${runs})

@@ -92,6 +92,16 @@ inline soft_extended sample_extended(sample_source& s)
     return x;
 }
 
+// A second operand for sums, close in exponent to the first half of the
+// time, so that sums cancel and align in every way.
+inline soft_extended sample_extended_against(sample_source& s, const soft_extended& first)
+{
+    soft_extended x = sample_extended(s);
+    if (s.below(2))
+        x.exponent = first.exponent - static_cast<std::int32_t>(s.below(140)) + 70;
+    return x;
+}
+
 // An extended value that rounds to a double near or below the normal
 // range, or beyond it, with rounding ties among them.
 inline soft_extended sample_extended_for_double(sample_source& s)

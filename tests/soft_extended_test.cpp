@@ -187,11 +187,7 @@ TEST(SoftExtendedAgainstX87, ProductsSumsAndDifferences)
     sample_source s{2};
     for (int i = 0; i < hardware_samples; ++i) {
         const soft_extended a = sample_extended(s);
-        // The second operand close in exponent half of the time, so that
-        // sums cancel and align in every way.
-        soft_extended b = sample_extended(s);
-        if (s.below(2))
-            b.exponent = a.exponent - static_cast<std::int32_t>(s.below(140)) + 70;
+        const soft_extended b = sample_extended_against(s, a);
         const long double x = x87_of_soft(a), y = x87_of_soft(b);
         expect_as_hardware(a * b, x * y, "product", a, b);
         expect_as_hardware(a + b, x + y, "sum", a, b);
