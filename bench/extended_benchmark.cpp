@@ -3,8 +3,8 @@
 // as ratios; the machines are shared, so absolute figures mean little.
 #include <benchmark/benchmark.h>
 
-#include "bisection_steps.h"
-#include "polynomial_steps.h"
+#include "bisection.h"
+#include "polynomial.h"
 #include "samples.h"
 #include "soft_extended.h"
 

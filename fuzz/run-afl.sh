@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 # The program and the harness with afl++'s instrumentation and sanitizers.
 AFL_USE_ASAN=1 AFL_USE_UBSAN=1 CC=afl-clang-fast CXX=afl-clang-fast++ \
-  cmake -S . -B "$build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B "$build" -DBUILD_TESTING=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 AFL_USE_ASAN=1 AFL_USE_UBSAN=1 cmake --build "$build" -j --target nibunhou fuzz_dialogue >/dev/null
 
 findings="$build/findings"

@@ -1,6 +1,7 @@
+// The program's halving: the templates of bisection.h in this build's
+// extended type.
 #include "bisection.h"
 
-#include "bisection_steps.h"
 #include "extended.h"
 
 double midpoint_of(double left, double right) { return midpoint_in<extended>(left, right); }
@@ -13,16 +14,6 @@ bool narrower_than_tolerance(double left, double right)
 bool product_is_zero(double a, double b) { return product_is_zero_in<extended>(a, b); }
 bool product_is_positive(double a, double b) { return product_is_positive_in<extended>(a, b); }
 bool product_is_negative(double a, double b) { return product_is_negative_in<extended>(a, b); }
-
-bracket bracket_of(real_function g, double left, double right)
-{
-    return bracket{left, right, g(left), g(right)};
-}
-
-bisection_outcome bisection_step(real_function g, bracket& b, double& midpoint)
-{
-    return bisection_step_in<extended>(g, b, midpoint);
-}
 
 bisection_result bisect(real_function g, double left, double right, int pass_limit)
 {

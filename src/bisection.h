@@ -1,7 +1,12 @@
-// The halving itself, apart from the console: one step that keeps f at both
+// The halving itself, apart from the console: one step that keeps g at both
 // ends, a convergence test of its own, and a loop that counts the passes.
+// The templates take any type with the x87 extended format, so that the
+// native and the software type can be compared in one program;
+// bisection.cpp binds them to this build's extended type.
 #ifndef NIBUNHOU_BISECTION_H
 #define NIBUNHOU_BISECTION_H
+
+#include "long_double_ops.h"
 
 using real_function = double (*)(double);
 
@@ -35,6 +40,8 @@ struct bisection_result {
     bracket ends;     // the bracket the last pass left behind
 };
 
+// This build's instances of the templates below.
+
 // (left + right) / 2: the sum in extended precision, then rounded to double.
 double midpoint_of(double left, double right);
 
@@ -48,15 +55,85 @@ bool product_is_zero(double a, double b);
 bool product_is_positive(double a, double b);
 bool product_is_negative(double a, double b);
 
-bracket bracket_of(real_function g, double left, double right);
-
-// One halving: computes the midpoint, stops on an exact root or a bracket
-// without a change of sign, otherwise moves one end onto the midpoint.
-bisection_outcome bisection_step(real_function g, bracket& b, double& midpoint);
-
 // Steps until an outcome other than undecided; the pass limit is checked
 // before the width.
 bisection_result bisect(real_function g, double left, double right,
                         int pass_limit = bisection_pass_limit);
+
+// The arithmetic, for any extended type.
+
+template <typename Extended>
+double midpoint_in(double left, double right)
+{
+    return to_double(half(Extended(left) + right));
+}
+
+template <typename Extended>
+bool narrower_in(double left, double right)
+{
+    return magnitude(Extended(left) - right) < Extended(bisection_tolerance);
+}
+
+template <typename Extended>
+bool product_is_zero_in(double a, double b) { return Extended(a) * b == Extended(0.0); }
+
+template <typename Extended>
+bool product_is_positive_in(double a, double b) { return Extended(a) * b > Extended(0.0); }
+
+template <typename Extended>
+bool product_is_negative_in(double a, double b) { return Extended(a) * b < Extended(0.0); }
+
+inline bracket bracket_of(real_function g, double left, double right)
+{
+    return bracket{left, right, g(left), g(right)};
+}
+
+// One halving: computes the midpoint, stops on an exact root or a bracket
+// without a change of sign, otherwise moves one end onto the midpoint.
+template <typename Extended>
+bisection_outcome bisection_step_in(real_function g, bracket& b, double& midpoint)
+{
+    midpoint = midpoint_in<Extended>(b.left, b.right);
+    const double g_mid = g(midpoint);
+
+    if (b.g_left == 0)
+        return bisection_outcome::left_is_root;
+    if (b.g_right == 0)
+        return bisection_outcome::right_is_root;
+    if (product_is_zero_in<Extended>(g_mid, b.g_left))
+        return bisection_outcome::midpoint_is_root;
+    if (product_is_positive_in<Extended>(b.g_left, b.g_right))
+        return bisection_outcome::no_sign_change;
+
+    // A NaN product is not negative, so NaN moves the left end.
+    if (product_is_negative_in<Extended>(b.g_left, g_mid)) {
+        b.right = midpoint;
+        b.g_right = g_mid;
+    } else {
+        b.left = midpoint;
+        b.g_left = g_mid;
+    }
+    return bisection_outcome::undecided;
+}
+
+template <typename Extended>
+bisection_result bisect_in(real_function g, double left, double right, int pass_limit)
+{
+    bisection_result r{bisection_outcome::undecided, 0, 0.0, bracket_of(g, left, right)};
+    for (;;) {
+        ++r.passes;
+        r.outcome = bisection_step_in<Extended>(g, r.ends, r.midpoint);
+        if (r.outcome != bisection_outcome::undecided)
+            return r;
+        if (r.passes == pass_limit) {
+            r.outcome = bisection_outcome::pass_limit;
+            return r;
+        }
+        if (narrower_in<Extended>(r.ends.left, r.ends.right)) {
+            r.outcome = bisection_outcome::converged;
+            return r;
+        }
+    }
+}
 
 #endif

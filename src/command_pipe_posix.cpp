@@ -1,3 +1,5 @@
+// The command pipe on POSIX systems: popen, with SIGPIPE held off around
+// the write and the close.
 #include "command_pipe.h"
 
 #include <signal.h>

@@ -1,3 +1,4 @@
+// The command pipe on Windows.
 #include "command_pipe.h"
 
 #include <stdio.h>

@@ -10,6 +10,7 @@
 
 #include "long_double_ops.h"
 #include "soft_extended.h"
+#include "x87_format.h"
 
 #if NIBUNHOU_SOFT_EXTENDED
 
@@ -17,9 +18,7 @@ using extended = soft_extended;
 
 #else
 
-#include <cfloat>
-
-#if !(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384)
+#if !LONG_DOUBLE_IS_X87_FORMAT
 #error "long double is not the x87 double-extended format here: build with NIBUNHOU_SOFT_EXTENDED"
 #endif
 

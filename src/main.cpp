@@ -1,3 +1,4 @@
+// The run flow and the closing prompt, with the buffer of its word.
 #include <cstdio>
 
 #include "routines.h"

@@ -1,3 +1,4 @@
+// The solver's messages: what each outcome prints, and its exit status.
 #include "outcome_messages.h"
 
 void print_outcome(std::FILE* out, const bisection_result& r)

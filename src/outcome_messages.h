@@ -1,3 +1,4 @@
+// The solver's messages: what each outcome prints, and its exit status.
 #ifndef NIBUNHOU_OUTCOME_MESSAGES_H
 #define NIBUNHOU_OUTCOME_MESSAGES_H
 

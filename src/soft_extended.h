@@ -53,6 +53,20 @@ inline soft_extended special(kind what, bool negative)
     return r;
 }
 
+// The one builder of a finite value, for the type and its tests alike: the
+// leading bit set and the exponent inside the normal range.
+inline soft_extended finite(bool negative, std::int32_t exponent, std::uint64_t significand)
+{
+    assert((significand & top_bit) != 0);
+    assert(exponent >= soft_extended_min_exponent && exponent <= soft_extended_max_exponent);
+    soft_extended r;
+    r.what = kind::finite;
+    r.negative = negative;
+    r.exponent = exponent;
+    r.significand = significand;
+    return r;
+}
+
 constexpr std::uint64_t quiet_bit = top_bit >> 1;
 
 // The NaN of an invalid operation (x86's default NaN: negative, quiet, no
@@ -89,13 +103,7 @@ inline soft_extended round_to_extended(bool negative, std::int32_t exponent, wid
             ++exponent;
         }
     }
-    assert(exponent >= soft_extended_min_exponent && exponent <= soft_extended_max_exponent);
-    soft_extended r;
-    r.what = kind::finite;
-    r.negative = negative;
-    r.exponent = exponent;
-    r.significand = significand;
-    return r;
+    return finite(negative, exponent, significand);
 }
 
 // |a| < |b| for finite values.
@@ -142,26 +150,23 @@ inline soft_extended from_double(double x)
 {
     std::uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
-    soft_extended r;
-    r.negative = (bits >> 63) != 0;
+    const bool negative = (bits >> 63) != 0;
     const int field = static_cast<int>((bits >> 52) & 0x7ff);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-    if (field != 0 && field != 0x7ff) {
-        r.what = kind::finite;
-        r.significand = top_bit | fraction << 11;
-        r.exponent = field - 1023;
-    } else if (field == 0x7ff) {
-        r.what = fraction == 0 ? kind::infinite : kind::nan;
-        if (r.what == kind::nan)
-            r.significand = top_bit | quiet_bit | fraction << 11;  // quieted, payload kept
-    } else if (fraction != 0) {
-        // Subnormal: normalised, so the leading bit moves to the top.
-        const int shift = leading_zeros(fraction);
-        r.what = kind::finite;
-        r.significand = fraction << shift;
-        r.exponent = -1074 + 63 - shift;
+    if (field != 0 && field != 0x7ff)
+        return finite(negative, field - 1023, top_bit | fraction << 11);
+    if (field == 0x7ff && fraction == 0)
+        return special(kind::infinite, negative);
+    if (field == 0x7ff) {
+        soft_extended r = special(kind::nan, negative);
+        r.significand = top_bit | quiet_bit | fraction << 11;  // quieted, payload kept
+        return r;
     }
-    return r;
+    if (fraction == 0)
+        return special(kind::zero, negative);
+    // Subnormal: normalised, so the leading bit moves to the top.
+    const int shift = leading_zeros(fraction);
+    return finite(negative, -1074 + 63 - shift, fraction << shift);
 }
 
 // Products where an operand is zero, infinite or NaN.

@@ -2,10 +2,20 @@
 // products of two 64-bit significands, and sums aligned below them. The one
 // place where compilers differ: GCC and Clang give a 128-bit integer and a
 // leading-zero count; elsewhere plain 64-bit code does the same work.
+// NIBUNHOU_PORTABLE_WIDE forces the plain code, so that a build can test it.
 #ifndef NIBUNHOU_WIDE_ARITHMETIC_H
 #define NIBUNHOU_WIDE_ARITHMETIC_H
 
 #include <cstdint>
+
+#if defined(__GNUC__) && !NIBUNHOU_PORTABLE_WIDE
+#define NIBUNHOU_HAVE_CLZ 1
+#endif
+#if defined(__SIZEOF_INT128__) && !NIBUNHOU_PORTABLE_WIDE
+#define NIBUNHOU_HAVE_INT128 1
+#endif
+
+namespace soft_extended_detail {
 
 struct wide {
     std::uint64_t high;
@@ -15,7 +25,7 @@ struct wide {
 // x != 0.
 inline int leading_zeros(std::uint64_t x)
 {
-#if defined(__GNUC__)
+#if NIBUNHOU_HAVE_CLZ
     return __builtin_clzll(x);
 #else
     int n = 0;
@@ -27,7 +37,7 @@ inline int leading_zeros(std::uint64_t x)
 
 inline wide multiply(std::uint64_t a, std::uint64_t b)
 {
-#if defined(__SIZEOF_INT128__)
+#if NIBUNHOU_HAVE_INT128
     __extension__ typedef unsigned __int128 u128;
     const u128 p = static_cast<u128>(a) * b;
     return wide{static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
@@ -86,5 +96,7 @@ inline wide shift_right_jamming(wide a, int count)
     r.low |= lost != 0 ? 1 : 0;
     return r;
 }
+
+} // namespace soft_extended_detail
 
 #endif

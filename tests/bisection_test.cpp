@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "bisection.h"
-#include "bisection_steps.h"
+#include "extended.h"
 #include "outcome_messages.h"
 #include "polynomial.h"
-#include "polynomial_steps.h"
 #include "soft_extended.h"
+#include "x87_format.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ TEST(Width, ToleranceIsTheDoubleNotTheExtended1e6)
 {
     // This width, 1e-6 + 2^-75, lies between the double 1e-6 and the
     // extended 1e-6L (1e-6 exceeds its double by about 4.5e-23).
-#if LDBL_MANT_DIG == 64
+#if LONG_DOUBLE_IS_X87_FORMAT
     ASSERT_LT(std::fabs(-0x1p-75L - 1e-6), 1e-6L);
     ASSERT_GT(std::fabs(-0x1p-75L - 1e-6), 1e-6);
 #endif
@@ -129,30 +129,59 @@ const solve_case solve_cases[] = {
     {4, NAN, bisection_outcome::pass_limit, 2000, nullptr},
 };
 
-TEST(Bisect, OutcomesAndPassCountsForF)
+using solver = bisection_result (*)(double left, double right);
+
+// The table through one solver: outcome, passes and printed midpoint, and
+// the same bracket to the bit as the program's own solver leaves.
+void expect_solve_table(solver solve)
 {
     for (const solve_case& c : solve_cases) {
-        const bisection_result r = bisect(f, c.left, c.right);
+        const bisection_result r = solve(c.left, c.right);
+        const bisection_result program = bisect(f, c.left, c.right);
         SCOPED_TRACE(std::to_string(c.left) + ", " + std::to_string(c.right));
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_EQ(r.passes, c.passes);
         if (c.printed != nullptr) {
             EXPECT_EQ(six_decimals(r.midpoint), c.printed);
         }
+        EXPECT_EQ(std::memcmp(&r.ends, &program.ends, sizeof r.ends), 0);
     }
+}
+
+TEST(Bisect, OutcomesAndPassCountsForF)
+{
+    expect_solve_table([](double left, double right) { return bisect(f, left, right); });
 }
 
 TEST(Bisect, SoftwareExtendedTypeTakesTheSamePath)
 {
+    expect_solve_table([](double left, double right) {
+        return bisect_in<soft_extended>(polynomial_in<soft_extended>, left, right, bisection_pass_limit);
+    });
+}
+
+// Every pass, step by step: the bracket keeps f at both ends, and where
+// both ends are finite their f values keep opposite signs.
+TEST(BisectionStep, EveryPassKeepsTheBracket)
+{
     for (const solve_case& c : solve_cases) {
-        const bisection_result r = bisect(f, c.left, c.right);
-        const bisection_result soft = bisect_in<soft_extended>(
-            polynomial_in<soft_extended>, c.left, c.right, bisection_pass_limit);
+        if (c.outcome != bisection_outcome::converged)
+            continue;
         SCOPED_TRACE(std::to_string(c.left) + ", " + std::to_string(c.right));
-        EXPECT_EQ(soft.outcome, r.outcome);
-        EXPECT_EQ(soft.passes, r.passes);
-        EXPECT_EQ(six_decimals(soft.midpoint), six_decimals(r.midpoint));
-        EXPECT_EQ(std::memcmp(&soft.ends, &r.ends, sizeof r.ends), 0);
+        bracket b = bracket_of(f, c.left, c.right);
+        double midpoint = 0;
+        int passes = 0;
+        for (bool narrow = false; !narrow;) {
+            ++passes;
+            ASSERT_EQ(bisection_step_in<extended>(f, b, midpoint), bisection_outcome::undecided);
+            ASSERT_TRUE(midpoint == b.left || midpoint == b.right);
+            ASSERT_EQ(b.g_left, f(b.left));
+            ASSERT_EQ(b.g_right, f(b.right));
+            ASSERT_TRUE(product_is_negative(b.g_left, b.g_right)) << "pass " << passes;
+            narrow = narrower_than_tolerance(b.left, b.right);
+        }
+        EXPECT_EQ(passes, c.passes);
+        EXPECT_EQ(six_decimals(midpoint), c.printed);
     }
 }
 
@@ -200,6 +229,9 @@ TEST(Bisect, InfiniteBoundMovesTheLeftEnd)
 // Functions with exact zeros, which f itself never has.
 double line_through_one(double x) { return x - 1; }
 
+// A double root at 1: no change of sign between 0 and 2.
+double square_about_one(double x) { return (x - 1) * (x - 1); }
+
 // Infinite left of zero, so that the product at a zero midpoint is NaN and
 // the zero is found only on the next pass, at the left end.
 double step_with_zero(double x)
@@ -244,6 +276,12 @@ TEST(Bisect, ExactZerosAndTheirMessages)
          "kai ha ireta atai no hanbun desu\n 1.000000\n", 0},
         {step_with_zero, -1, 1, bisection_outcome::left_is_root, 2,
          "kai ha left number desu\n 0.000000\n", 0},
+        // All three are roots: the left end is told, as it is tested first.
+        {line_through_one, 1, 1, bisection_outcome::left_is_root, 1,
+         "kai ha left number desu\n 1.000000\n", 0},
+        // No change of sign, but the midpoint is tested before the range.
+        {square_about_one, 0, 2, bisection_outcome::midpoint_is_root, 1,
+         "kai ha ireta atai no hanbun desu\n 1.000000\n", 0},
         {line_through_one, 2, 3, bisection_outcome::no_sign_change, 1,
          "error ,han-i wo minaosite kudasai \n\n", 0},
         {f, 4, 5, bisection_outcome::converged, 20, "kai 4.119828\n", 0},

@@ -6,6 +6,7 @@
 #   deaf       exits at once without reading; run many times, for the race
 #   deaf_late  the same, with the program held up until the command is gone
 #   no_pipe    the pipe itself cannot be made
+# WINDOW marks the row whose input and output the real-window tests reuse.
 # Both the test list and the driver read this file.
 
 set(L "left number\n")
@@ -20,7 +21,7 @@ string(REPEAT "abcdefghij" 15 long_word)
 string(SUBSTRING "${long_word}" 0 99 long_word_kept)
 
 # Converged roots.
-dialogue(converges_4_5 INPUT "4\n5\nowari\n"
+dialogue(converges_4_5 WINDOW INPUT "4\n5\nowari\n"
   OUTPUT "${L}${R}kai 4.119828\n${BYE}owari" STATUS 0
   PLOTTERS record missing deaf deaf_late no_pipe)
 dialogue(bounds_reversed INPUT "5\n4\nowari\n"

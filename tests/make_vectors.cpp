@@ -1,16 +1,16 @@
 // Writes the reference vectors for platforms without x87 long double: the
 // inputs drawn by integer code (samples.h), the results computed here by
 // the x87 hardware. Run on x86-64:  make_vectors > tests/vectors/x87_results.txt
-#include <cfloat>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 
-#include "long_double_ops.h"
-#include "polynomial_steps.h"
+#include "bisection.h"
+#include "polynomial.h"
 #include "samples.h"
+#include "x87_format.h"
 
-#if !(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384)
+#if !LONG_DOUBLE_IS_X87_FORMAT
 #error "the reference vectors come from x87 long double"
 #endif
 
@@ -23,7 +23,7 @@ void narrow_pair(sample_source& s, double& x, double& y)
 {
     x = double_of_bits((1023 - 4 + s.below(10)) << 52 | (s.next() >> 12));
     const double ulp = std::nextafter(x, INFINITY) - x;
-    const auto steps = static_cast<std::uint64_t>(1e-6 / ulp);
+    const auto steps = static_cast<std::uint64_t>(bisection_tolerance / ulp);
     const std::uint64_t offset = steps - 2 + s.below(5);
     y = double_of_bits(bits_of_double(x) + offset);
     if (s.below(2)) {
@@ -53,7 +53,7 @@ int main()
         std::printf("mid");
         print_bits(x);
         print_bits(y);
-        print_bits(to_double(half(static_cast<long double>(x) + y)));
+        print_bits(midpoint_in<long double>(x, y));
         std::printf("\n");
     }
     for (int i = 0; i < 1000; ++i) {
@@ -62,16 +62,16 @@ int main()
         std::printf("width");
         print_bits(x);
         print_bits(y);
-        std::printf(" %d\n", magnitude(static_cast<long double>(x) - y) < static_cast<long double>(1e-6));
+        std::printf(" %d\n", narrower_in<long double>(x, y));
     }
     for (int i = 0; i < 2000; ++i) {
         const double x = sample_double(s);
         const double y = s.below(3) == 0 ? double_of_bits(s.below(2) << 63 | s.below(1u << 20)) : sample_double(s);
-        const long double p = static_cast<long double>(x) * y;
         std::printf("product");
         print_bits(x);
         print_bits(y);
-        std::printf(" %d %d %d\n", p == 0, p > 0, p < 0);
+        std::printf(" %d %d %d\n", product_is_zero_in<long double>(x, y), product_is_positive_in<long double>(x, y),
+                    product_is_negative_in<long double>(x, y));
     }
     return 0;
 }

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
-#include "polynomial_steps.h"
+#include "bisection.h"
+#include "bits.h"
+#include "polynomial.h"
 #include "samples.h"
 #include "soft_extended.h"
 
@@ -116,11 +118,7 @@ double polynomial_in_mpfr(double x)
 
 void expect_same_double(double got, double want, const std::string& what)
 {
-    if (std::isnan(want))
-        ASSERT_TRUE(std::isnan(got)) << what;
-    else
-        ASSERT_EQ(bits_of_double(got), bits_of_double(want))
-            << what << ": got " << describe(got) << ", MPFR " << describe(want);
+    ASSERT_TRUE(same_bits_or_both_nan(got, want)) << what << ": got " << describe(got) << ", MPFR " << describe(want);
 }
 
 TEST_F(AgainstMpfr, Polynomial)
@@ -152,13 +150,13 @@ TEST_F(AgainstMpfr, MidpointWidthAndProductsOfDoubles)
 
         apply(mpfr_add, r, a, b);
         mpfr_div_2ui(r.value, r.value, 1, MPFR_RNDN);
-        expect_same_double(to_double(half(soft_extended(x) + y)), mpfr_get_d(r.value, MPFR_RNDN),
+        expect_same_double(midpoint_in<soft_extended>(x, y), mpfr_get_d(r.value, MPFR_RNDN),
                            "midpoint of " + describe(x) + " and " + describe(y));
 
         apply(mpfr_sub, r, a, b);
         ASSERT_TRUE(same(soft_extended(x) - y, r)) << describe(x) << " - " << describe(y);
         mpfr_abs(r.value, r.value, MPFR_RNDN);
-        ASSERT_EQ(magnitude(soft_extended(x) - y) < 1e-6, mpfr_cmp_d(r.value, 1e-6) < 0 && !mpfr_nan_p(r.value))
+        ASSERT_EQ(narrower_in<soft_extended>(x, y), mpfr_cmp_d(r.value, bisection_tolerance) < 0 && !mpfr_nan_p(r.value))
             << "width of " << describe(x) << " and " << describe(y);
 
         apply(mpfr_mul, r, a, b);

@@ -11,7 +11,7 @@ include(${SETUP})
 
 function(dialogue name)
   if(name STREQUAL CASE)
-    cmake_parse_arguments(PARSE_ARGV 1 D "" "INPUT;OUTPUT;STATUS" "PLOTTERS")
+    cmake_parse_arguments(PARSE_ARGV 1 D "WINDOW" "INPUT;OUTPUT;STATUS" "PLOTTERS")
     set(found TRUE PARENT_SCOPE)
     set(input "${D_INPUT}" PARENT_SCOPE)
     set(expected "${D_OUTPUT}" PARENT_SCOPE)

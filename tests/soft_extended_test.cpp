@@ -7,8 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "bisection.h"
 #include "long_double_ops.h"
-#include "polynomial_steps.h"
+#include "polynomial.h"
 #include "samples.h"
 #include "soft_extended.h"
 #include "x87.h"
@@ -16,16 +17,7 @@
 namespace {
 
 using kind = soft_extended::kind;
-
-soft_extended finite(bool negative, std::int32_t exponent, std::uint64_t significand)
-{
-    soft_extended x;
-    x.what = kind::finite;
-    x.negative = negative;
-    x.exponent = exponent;
-    x.significand = significand;
-    return x;
-}
+using soft_extended_detail::finite;
 
 constexpr std::uint64_t one = std::uint64_t{1} << 63;
 
@@ -257,18 +249,10 @@ TEST(SoftExtendedAgainstX87, PolynomialAndMidpoint)
     sample_source s{5};
     for (int i = 0; i < hardware_samples; ++i) {
         const double x = sample_double(s), y = sample_double(s);
-        const double got = polynomial_in<soft_extended>(x), want = polynomial_in<long double>(x);
-        if (std::isnan(want))
-            ASSERT_TRUE(std::isnan(got)) << describe(x);
-        else
-            ASSERT_EQ(bits_of_double(got), bits_of_double(want)) << "f(" << describe(x) << ")";
-        const double mid = to_double(half(soft_extended(x) + y));
-        const double mid_hw = static_cast<double>((static_cast<long double>(x) + y) / 2);
-        if (std::isnan(mid_hw))
-            ASSERT_TRUE(std::isnan(mid)) << describe(x) << ", " << describe(y);
-        else
-            ASSERT_EQ(bits_of_double(mid), bits_of_double(mid_hw))
-                << "midpoint of " << describe(x) << " and " << describe(y);
+        ASSERT_TRUE(same_bits_or_both_nan(polynomial_in<soft_extended>(x), polynomial_in<long double>(x)))
+            << "f(" << describe(x) << ")";
+        ASSERT_TRUE(same_bits_or_both_nan(midpoint_in<soft_extended>(x, y), midpoint_in<long double>(x, y)))
+            << "midpoint of " << describe(x) << " and " << describe(y);
     }
 }
 

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "bisection.h"
+#include "bits.h"
 #include "polynomial.h"
-#include "polynomial_steps.h"
 #include "samples.h"
 #include "soft_extended.h"
 
@@ -19,12 +19,8 @@ namespace {
 
 void expect_same(double got, std::uint64_t want, const std::string& what)
 {
-    const double wanted = double_of_bits(want);
-    if (std::isnan(wanted))
-        EXPECT_TRUE(std::isnan(got)) << what;
-    else
-        EXPECT_EQ(bits_of_double(got), want) << what << ": got " << describe(got) << ", x87 "
-                                             << describe(wanted);
+    EXPECT_TRUE(same_bits_or_both_nan(got, double_of_bits(want)))
+        << what << ": got " << describe(got) << ", x87 " << describe(double_of_bits(want));
 }
 
 TEST(X87Vectors, ThisBuildAndTheSoftwareTypeGiveTheHardwareResults)
@@ -48,12 +44,12 @@ TEST(X87Vectors, ThisBuildAndTheSoftwareTypeGiveTheHardwareResults)
             ASSERT_EQ(std::sscanf(line, "mid %" SCNx64 " %" SCNx64 " %" SCNx64, &a, &b, &c), 3) << what;
             const double x = double_of_bits(a), y = double_of_bits(b);
             expect_same(midpoint_of(x, y), c, "midpoint " + what);
-            expect_same(to_double(half(soft_extended(x) + y)), c, "soft midpoint " + what);
+            expect_same(midpoint_in<soft_extended>(x, y), c, "soft midpoint " + what);
         } else if (std::strcmp(op, "width") == 0) {
             ASSERT_EQ(std::sscanf(line, "width %" SCNx64 " %" SCNx64 " %d", &a, &b, &narrower), 3) << what;
             const double x = double_of_bits(a), y = double_of_bits(b);
             EXPECT_EQ(narrower_than_tolerance(x, y), narrower != 0) << what;
-            EXPECT_EQ(magnitude(soft_extended(x) - y) < 1e-6, narrower != 0) << "soft " << what;
+            EXPECT_EQ(narrower_in<soft_extended>(x, y), narrower != 0) << "soft " << what;
         } else if (std::strcmp(op, "product") == 0) {
             ASSERT_EQ(std::sscanf(line, "product %" SCNx64 " %" SCNx64 " %d %d %d", &a, &b, &zero,
                                   &positive, &negative), 5) << what;
@@ -61,6 +57,9 @@ TEST(X87Vectors, ThisBuildAndTheSoftwareTypeGiveTheHardwareResults)
             EXPECT_EQ(product_is_zero(x, y), zero != 0) << what;
             EXPECT_EQ(product_is_positive(x, y), positive != 0) << what;
             EXPECT_EQ(product_is_negative(x, y), negative != 0) << what;
+            EXPECT_EQ(product_is_zero_in<soft_extended>(x, y), zero != 0) << "soft " << what;
+            EXPECT_EQ(product_is_positive_in<soft_extended>(x, y), positive != 0) << "soft " << what;
+            EXPECT_EQ(product_is_negative_in<soft_extended>(x, y), negative != 0) << "soft " << what;
         } else {
             ADD_FAILURE() << "unknown line " << what;
         }

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
+#include "bits.h"
 #include "soft_extended.h"
 
 struct sample_source {
@@ -25,20 +25,6 @@ struct sample_source {
 
     std::uint64_t below(std::uint64_t n) { return next() % n; }
 };
-
-inline double double_of_bits(std::uint64_t bits)
-{
-    double x;
-    std::memcpy(&x, &bits, sizeof x);
-    return x;
-}
-
-inline std::uint64_t bits_of_double(double x)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits;
-}
 
 // A double near a given one, by up to 2^spread units in the last place.
 inline double near(sample_source& s, double x, int spread)
@@ -81,15 +67,13 @@ inline double sample_double(sample_source& s)
 // cannot leave the extended range.
 inline soft_extended sample_extended(sample_source& s)
 {
-    soft_extended x;
-    x.what = soft_extended::kind::finite;
-    x.negative = s.below(2) != 0;
+    const bool negative = s.below(2) != 0;
     const std::int32_t spread = s.below(2) ? 8000 : 70;
-    x.exponent = static_cast<std::int32_t>(s.below(2 * spread + 1)) - spread;
-    x.significand = s.next() | std::uint64_t{1} << 63;
+    const std::int32_t exponent = static_cast<std::int32_t>(s.below(2 * spread + 1)) - spread;
+    std::uint64_t significand = s.next() | std::uint64_t{1} << 63;
     if (s.below(4) == 0)  // short significands, for ties
-        x.significand &= ~std::uint64_t{0} << s.below(64);
-    return x;
+        significand &= ~std::uint64_t{0} << s.below(64);
+    return soft_extended_detail::finite(negative, exponent, significand);
 }
 
 // A second operand for sums, close in exponent to the first half of the
@@ -149,14 +133,6 @@ inline std::string describe(const soft_extended& x)
     }
     std::snprintf(text, sizeof text, "%s0x%016llxp%+d", sign,
                   static_cast<unsigned long long>(x.significand), static_cast<int>(x.exponent) - 63);
-    return text;
-}
-
-inline std::string describe(double x)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%a (0x%016llx)", x,
-                  static_cast<unsigned long long>(bits_of_double(x)));
     return text;
 }
 

@@ -3,9 +3,9 @@
 #ifndef NIBUNHOU_TESTS_X87_H
 #define NIBUNHOU_TESTS_X87_H
 
-#include <cfloat>
+#include "x87_format.h"
 
-#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
+#if LONG_DOUBLE_IS_X87_FORMAT
 #define NIBUNHOU_HAVE_X87 1
 
 #include <cstdint>
@@ -32,9 +32,7 @@ inline soft_extended soft_of_x87(long double x)
     } else if (field == 0 && significand == 0) {
         r.what = soft_extended::kind::zero;
     } else {
-        r.what = soft_extended::kind::finite;
-        r.exponent = static_cast<std::int32_t>(field) - 16383;
-        r.significand = significand;
+        r = soft_extended_detail::finite(r.negative, static_cast<std::int32_t>(field) - 16383, significand);
     }
     return r;
 }

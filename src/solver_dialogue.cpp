@@ -1,3 +1,5 @@
+// The solver's dialogue: reads the bounds, runs the halving, tells the
+// outcome and ends the run on every outcome but convergence.
 #include <cstdio>
 #include <cstdlib>
 

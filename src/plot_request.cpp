@@ -1,3 +1,4 @@
+// The plot request: hands the polynomial to gnuplot through a command pipe.
 #include <string>
 
 #include "command_pipe.h"

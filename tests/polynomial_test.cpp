@@ -1,25 +1,18 @@
-// f is checked bit for bit: a tolerance would hide the very differences
-// (53-, 64- or 113-bit intermediates) that decide the solver's edges.
+// The polynomial: f checked bit for bit, and the plot text read back. A
+// tolerance would hide the very differences (53-, 64- or 113-bit
+// intermediates) that decide the solver's edges.
 #include <cfloat>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "bits.h"
 #include "polynomial.h"
 
 namespace {
-
-std::uint64_t bits_of(double x)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits;
-}
 
 std::string hex(double x)
 {
@@ -59,7 +52,7 @@ TEST(F, ExactValuesBitForBit)
 {
     for (const exact_case& c : exact_cases) {
         const double got = f(c.x);
-        EXPECT_EQ(bits_of(got), bits_of(c.expected))
+        EXPECT_EQ(bits_of_double(got), bits_of_double(c.expected))
             << "f(" << hex(c.x) << ") = " << hex(got) << ", want " << hex(c.expected);
     }
 }

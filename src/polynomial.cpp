@@ -1,7 +1,7 @@
+// The program's polynomial: f in this build's extended type, and its text.
 #include "polynomial.h"
 
 #include "extended.h"
-#include "polynomial_steps.h"
 
 const char plot_expression[] = "x*x*x*x*x-3*x*x*x*x-3*x*x*x-8*x*x+8*x-10";
 
