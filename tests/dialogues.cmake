@@ -1,7 +1,8 @@
 # The table of dialogues: standard input in, exact standard output bytes and
 # exit status out. Each row is one dialogue(); PLOTTERS names the stand-in
 # plotting commands it runs with (record when none is named):
-#   record     copies what it gets to a file, which must be the plot line
+#   record     copies what it gets to a file, which must be the plot line,
+#              and notes its signal state: SIGPIPE neither ignored nor blocked
 #   missing    no plotting command on the search path at all
 #   deaf       exits at once without reading; run many times, for the race
 #   deaf_late  the same, with the program held up until the command is gone
@@ -91,6 +92,8 @@ dialogue(unreadable_left INPUT "abc\n4\n5\nw\n"
   PLOTTERS record missing)
 dialogue(unreadable_rest_of_a_number INPUT "4abc\n5\nw\n"
   OUTPUT "${L}${R}${AGAIN}${R}kai 4.119828\n${BYE}w" STATUS 0)
+dialogue(unreadable_with_carriage_returns INPUT "abc\r\n4\r\n5\r\nw\r\n"
+  OUTPUT "${L}${AGAIN}${L}${R}kai 4.119828\n${BYE}w" STATUS 0)
 dialogue(unreadable_twice_whole_line_dropped INPUT "x\ny 7 z\n4\n5\nw\n"
   OUTPUT "${L}${AGAIN}${L}${AGAIN}${L}${R}kai 4.119828\n${BYE}w" STATUS 0)
 

@@ -1,6 +1,8 @@
 // Generated standard inputs, thousands per run from fixed seeds: whatever
 // arrives, the program ends by itself with a documented status, prints its
 // closing prompt exactly once and echoes at most 99 bytes.
+#include <signal.h>
+
 #include <string>
 #include <vector>
 
@@ -149,6 +151,18 @@ TEST(StreamFaults, ClosedOrFullOutputAndClosedInput)
                       "end, input moji-key and enter-key, wo osite kudasai\nsyuuryou simasu, input key ");
         }
     }
+}
+
+// The plot request holds SIGPIPE off only around its own pipe: with
+// standard output a pipe whose reader has gone, the program ends by SIGPIPE
+// at its first prompt, as a console program does.
+TEST(StreamFaults, OutputToAPipeWithoutReaderEndsBySigpipe)
+{
+    run_options options;
+    options.output = stream_state::broken_pipe;
+    const run_result r = run_program(program, "4\n5\nw\n", options);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.signal, SIGPIPE) << "exit status " << r.status;
 }
 
 } // namespace

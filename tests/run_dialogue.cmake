@@ -67,7 +67,7 @@ set(prefix "")
 if(PLOTTER STREQUAL "record")
   # It records into its working folder, the case's, which it shares with
   # the program.
-  set(script "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > plot_args\nexec cat > plot_input\n")
+  set(script "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > plot_args\ngrep '^Sig[BI]' /proc/self/status > plot_signals\nexec cat > plot_input\n")
   set(path "${dir}/bin:/usr/bin:/bin")
 elseif(PLOTTER STREQUAL "deaf" OR PLOTTER STREQUAL "deaf_late")
   set(script "#!/bin/sh\nexit 0\n")
@@ -118,6 +118,14 @@ set(ENV{HOME} "${dir}/home")
 set(ENV{GNUTERM} "dumb")
 unset(ENV{DISPLAY})
 
+# A native run takes milliseconds; a stall fails its own row, here, long
+# before the suite's time is up. An emulator starts slowly.
+if(EMULATOR)
+  set(bound 20)
+else()
+  set(bound 5)
+endif()
+string(TIMESTAMP row_started "%s" UTC)
 foreach(run RANGE 1 ${runs})
   file(REMOVE ${dir}/output)
   execute_process(
@@ -127,7 +135,12 @@ foreach(run RANGE 1 ${runs})
     OUTPUT_FILE ${dir}/output
     ERROR_FILE ${dir}/error
     RESULT_VARIABLE status
-    TIMEOUT 120)
+    TIMEOUT ${bound})
+  string(TIMESTAMP now "%s" UTC)
+  math(EXPR row_seconds "${now} - ${row_started}")
+  if(status MATCHES "timeout" OR row_seconds GREATER bound)
+    message(FATAL_ERROR "run ${run}: the program stalled: the row has taken ${row_seconds} s, the bound is ${bound} s")
+  endif()
   if(NOT status STREQUAL expected_status)
     file(READ ${dir}/error error)
     message(FATAL_ERROR "run ${run}: exit status ${status}, want ${expected_status}\n${error}")
@@ -138,4 +151,18 @@ endforeach()
 if(PLOTTER STREQUAL "record")
   expect_file_bytes(${dir}/plot_input "${plot_line}" "what the plotting command read")
   expect_file_bytes(${dir}/plot_args "1\n-persist\n" "the plotting command's arguments")
+  if(NOT EMULATOR AND NOT TARGET_WINDOWS)
+    # Masks in hexadecimal; SIGPIPE (13) is bit 12, the fourth digit from
+    # the right. The command must get SIGPIPE as the user's shell has it.
+    file(STRINGS ${dir}/plot_signals masks)
+    foreach(line IN LISTS masks)
+      string(REGEX MATCH "^(Sig[A-Za-z]+):[ \t]*([0-9a-f]+)$" parsed "${line}")
+      string(LENGTH "${CMAKE_MATCH_2}" digits)
+      math(EXPR at "${digits} - 4")
+      string(SUBSTRING "${CMAKE_MATCH_2}" ${at} 1 digit)
+      if(digit MATCHES "[13579bdf]")
+        message(FATAL_ERROR "the plotting command has SIGPIPE in ${CMAKE_MATCH_1}: ${line}")
+      endif()
+    endforeach()
+  endif()
 endif()

@@ -20,6 +20,7 @@ using kind = soft_extended::kind;
 using soft_extended_detail::finite;
 
 constexpr std::uint64_t one = std::uint64_t{1} << 63;
+constexpr std::uint64_t all_ones = ~std::uint64_t{0};
 
 bool is_nan(const soft_extended& x) { return x.what == kind::nan; }
 
@@ -34,7 +35,10 @@ TEST(SoftExtended, InvalidOperationsGiveNaN)
     EXPECT_TRUE(is_nan(soft_extended(2.0) * nan));
     EXPECT_TRUE(is_nan(half(nan)));
     EXPECT_TRUE(is_nan(magnitude(nan)));
-    EXPECT_TRUE(std::isnan(to_double(inf - inf)));
+    // The x87 unit's NaN of an invalid operation is negative and quiet;
+    // rounded to double it is 0xfff8000000000000 on every platform here.
+    for (const soft_extended& invalid : {inf - inf, minus_inf + inf, inf * zero, zero * minus_inf})
+        EXPECT_EQ(bits_of_double(to_double(invalid)), 0xfff8000000000000u) << describe(invalid);
     // Infinities that do not cancel stay infinities of the right sign.
     EXPECT_EQ(to_double(inf + inf), INFINITY);
     EXPECT_EQ(to_double(minus_inf - inf), -INFINITY);
@@ -119,29 +123,42 @@ TEST(SoftExtended, RoundingToDoubleAtTiesSubnormalsAndOverflow)
     }
 }
 
-TEST(SoftExtended, ProductsAndSumsRoundToNearestEven)
+TEST(SoftExtended, ProductRoundsToNearestEven)
 {
     // (1 + 2^-32)^2 = 1 + 2^-31 + 2^-64: exactly half an extended ulp
     // above 1 + 2^-31, whose last bit is even.
     const soft_extended a = finite(false, 0, one | one >> 32);
     EXPECT_TRUE(same_value_bits(a * a, finite(false, 0, one | one >> 31)))
         << describe(a * a);
-    // 1 + 2^-64 is a tie between 1 and its successor: to even, 1.
-    const soft_extended b = soft_extended(1.0) + 0x1p-64;
-    EXPECT_TRUE(same_value_bits(b, finite(false, 0, one)));
-    // 1 + 3 * 2^-64 is a tie going up to the even 1 + 2^-62.
-    const soft_extended c = finite(false, 0, one | 1) + 0x1p-64;
-    EXPECT_TRUE(same_value_bits(c, finite(false, 0, one | 2))) << describe(c);
-    // Cancellation down to the last bit, exactly.
-    const soft_extended d = finite(false, 0, one | 1) - 1.0;
-    EXPECT_TRUE(same_value_bits(d, finite(false, -63, one))) << describe(d);
-    // 1 - 2^-65 - 2^-128 lies just below the tie 1 - 2^-65: the bit shifted
-    // out must still count, or the tie would go to the even 1.
-    const soft_extended g = soft_extended(1.0) - finite(false, -65, one | 1);
-    EXPECT_TRUE(same_value_bits(g, finite(false, -1, ~std::uint64_t{0}))) << describe(g);
-    // The smallest subnormal below a large value is only felt as sticky.
-    const soft_extended e = soft_extended(1.0) - DBL_TRUE_MIN;
-    EXPECT_TRUE(same_value_bits(e, finite(false, 0, one))) << describe(e);
+}
+
+struct sum_case {
+    const char* what;
+    soft_extended a, b;  // a - b
+    soft_extended difference;
+};
+
+TEST(SoftExtended, SumsRoundToNearestEvenAndCancelExactly)
+{
+    const sum_case cases[] = {
+        // 1 + 2^-64 is a tie between 1 and its successor: to even, 1.
+        {"tie to even", soft_extended(1.0), soft_extended(-0x1p-64), finite(false, 0, one)},
+        // 1 + 3 * 2^-64 is a tie going up to the even 1 + 2^-62.
+        {"tie up", finite(false, 0, one | 1), soft_extended(-0x1p-64), finite(false, 0, one | 2)},
+        {"cancels to the last bit", finite(false, 0, one | 1), soft_extended(1.0), finite(false, -63, one)},
+        // 1 - (1 - 2^-64): 65 bits cancel, so the rest is shifted up by
+        // more than a word.
+        {"cancels past a word", soft_extended(1.0), finite(false, -1, all_ones), finite(false, -64, one)},
+        // 1 - 2^-65 - 2^-128 lies just below the tie 1 - 2^-65: the bit
+        // shifted out must still count, or the tie would go to the even 1.
+        {"sticky bit below a tie", soft_extended(1.0), finite(false, -65, one | 1), finite(false, -1, all_ones)},
+        // The smallest subnormal below a large value is only felt as sticky.
+        {"far below", soft_extended(1.0), soft_extended(DBL_TRUE_MIN), finite(false, 0, one)},
+    };
+    for (const sum_case& c : cases) {
+        const soft_extended got = c.a - c.b;
+        EXPECT_TRUE(same_value_bits(got, c.difference)) << c.what << ": " << describe(got);
+    }
 }
 
 TEST(SoftExtended, HalfIsExact)
@@ -158,6 +175,16 @@ TEST(SoftExtended, PolynomialAtTheRootTellsThe64BitFormat)
     EXPECT_EQ(polynomial_in<soft_extended>(4.476546622757236e61), INFINITY);
     EXPECT_TRUE(std::isnan(polynomial_in<soft_extended>(-INFINITY)));
 }
+
+#ifndef NDEBUG
+// Where asserts are compiled in, the type refuses what it cannot hold.
+TEST(SoftExtendedDeathTest, RefusesValuesOutsideItsRange)
+{
+    EXPECT_DEATH(finite(false, 0, 1), "");
+    EXPECT_DEATH(half(finite(false, soft_extended_min_exponent, one)), "");
+    EXPECT_DEATH(finite(false, soft_extended_max_exponent, all_ones) * soft_extended(2.0), "");
+}
+#endif
 
 #if NIBUNHOU_HAVE_X87
 

@@ -1,6 +1,7 @@
 #include "dialogue_runner.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -28,6 +29,38 @@ std::string temporary_file(const std::string& contents)
     return name;
 }
 
+// The program starts as from a shell: SIGPIPE at its default, no signal
+// blocked, whatever this process has done with them.
+void default_signals()
+{
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// The environment of every run: no plotting command on the search path, no
+// user's gnuplot settings, no display.
+void plotless_environment()
+{
+    setenv("PATH", "/nonexistent", 1);
+    setenv("HOME", "/nonexistent", 1);
+    setenv("GNUTERM", "dumb", 1);
+    unsetenv("DISPLAY");
+}
+
+[[noreturn]] void exec_program(const std::string& program)
+{
+    // Nothing else of this process reaches the program (a fuzzer's
+    // descriptors among them).
+    for (int fd = 3; fd < 1024; ++fd)
+        close(fd);
+    plotless_environment();
+    default_signals();
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+}
+
 // In the child: stream 0 or 1 as the run wants it, then the program.
 [[noreturn]] void start(const std::string& program, const std::string& input_path,
                         const std::string& output_path, const run_options& options)
@@ -40,19 +73,49 @@ std::string temporary_file(const std::string& contents)
         close(1);
     else if (options.output == stream_state::full)
         dup2(open("/dev/full", O_WRONLY), 1);
-    else
+    else if (options.output == stream_state::broken_pipe) {
+        int ends[2];
+        if (pipe(ends) == 0) {
+            close(ends[0]);
+            dup2(ends[1], 1);
+        }
+    } else
         dup2(open(output_path.c_str(), O_WRONLY | O_TRUNC), 1);
     dup2(open("/dev/null", O_WRONLY), 2);
-    // Nothing else of this process reaches the program (a fuzzer's
-    // descriptors among them).
-    for (int fd = 3; fd < 1024; ++fd)
-        close(fd);
-    setenv("PATH", "/nonexistent", 1);
-    setenv("HOME", "/nonexistent", 1);
-    setenv("GNUTERM", "dumb", 1);
-    unsetenv("DISPLAY");
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+    exec_program(program);
+}
+
+double seconds_now()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+bool ends_with(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Reads what the program writes until the output ends with want (or, with
+// want empty, until the end of output); false when the time runs out first.
+bool read_until(int fd, std::string& output, const std::string& want, double seconds)
+{
+    const double deadline = seconds_now() + seconds;
+    while (want.empty() || !ends_with(output, want)) {
+        const double left = deadline - seconds_now();
+        if (left <= 0)
+            return false;
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left * 1000) + 1) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return want.empty();
+        output.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
 }
 
 } // namespace
@@ -113,15 +176,51 @@ run_result run_program(const std::string& program, const std::string& input,
     return r;
 }
 
+conversation_result converse(const std::string& program, const std::vector<turn>& turns,
+                             int seconds_per_turn)
+{
+    conversation_result r;
+    int to_program[2], from_program[2];
+    if (pipe(to_program) != 0 || pipe(from_program) != 0) {
+        r.failure = "no pipes";
+        return r;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(to_program[0], 0);
+        dup2(from_program[1], 1);
+        dup2(open("/dev/null", O_WRONLY), 2);
+        exec_program(program);
+    }
+    close(to_program[0]);
+    close(from_program[1]);
+    // An answer to a program that has already ended must not end the test.
+    const auto previous = signal(SIGPIPE, SIG_IGN);
+    for (const turn& t : turns) {
+        if (!read_until(from_program[0], r.output, t.prompt, seconds_per_turn)) {
+            r.failure = "no \"" + t.prompt + "\" within " + std::to_string(seconds_per_turn) + " s";
+            break;
+        }
+        if (write(to_program[1], t.answer.data(), t.answer.size()) < 0)
+            break;
+    }
+    close(to_program[1]);
+    if (r.failure.empty() && !read_until(from_program[0], r.output, "", seconds_per_turn))
+        r.failure = "the program did not end within " + std::to_string(seconds_per_turn) + " s";
+    close(from_program[0]);
+    kill(child, SIGKILL);  // only if it is still running
+    int wait_status = 0;
+    waitpid(child, &wait_status, 0);
+    if (r.failure.empty() && WIFEXITED(wait_status))
+        r.status = WEXITSTATUS(wait_status);
+    signal(SIGPIPE, previous);
+    return r;
+}
+
 namespace {
 
 const std::string closing_line = "end, input moji-key and enter-key, wo osite kudasai\n";
 const std::string echo_start = "syuuryou simasu, input key ";
-
-bool ends_with(const std::string& text, const std::string& tail)
-{
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 // The last line before the closing prompt says how the run ended.
 std::string outcome_violation(const std::string& before, int status)

@@ -5,8 +5,10 @@
 #define NIBUNHOU_TESTS_DIALOGUE_RUNNER_H
 
 #include <string>
+#include <vector>
 
-enum class stream_state { file, closed, full };
+// broken_pipe: a pipe whose reader has already gone.
+enum class stream_state { file, closed, full, broken_pipe };
 
 struct run_options {
     stream_state input = stream_state::file;
@@ -25,6 +27,25 @@ struct run_result {
 // complaint goes to the discarded standard error.
 run_result run_program(const std::string& program, const std::string& input,
                        const run_options& options = run_options{});
+
+// One turn of a conversation: wait until the output so far ends with
+// prompt, then type answer.
+struct turn {
+    std::string prompt;
+    std::string answer;
+};
+
+struct conversation_result {
+    std::string output;   // everything the program wrote
+    std::string failure;  // "" when every prompt came in time and the run ended
+    int status = -1;
+};
+
+// Runs the program over pipes, answering each prompt only once it has
+// arrived; a prompt that does not come within seconds_per_turn (because it
+// was left in a buffer, or is printed only after its read) fails the run.
+conversation_result converse(const std::string& program, const std::vector<turn>& turns,
+                             int seconds_per_turn = 3);
 
 // The bytes of a file, or "" when it cannot be read.
 std::string file_contents(const std::string& path);
