@@ -7,6 +7,12 @@
 #   deaf       exits at once without reading; run many times, for the race
 #   deaf_late  the same, with the program held up until the command is gone
 #   no_pipe    the pipe itself cannot be made
+# and, for the Windows program, whose command tries pgnuplot, then gnuplot,
+# WINDOWS_PLOTTERS:
+#   gnuplot_only  only gnuplot.exe is there, and gets the line
+#   both          pgnuplot.exe and gnuplot.exe: only pgnuplot runs
+#   lingering     gnuplot.exe reads the line and stays, as it does while
+#                 its window is open; the run must not wait for it
 # WINDOW marks the row whose input and output the real-window tests reuse.
 # Both the test list and the driver read this file.
 
@@ -24,7 +30,8 @@ string(SUBSTRING "${long_word}" 0 99 long_word_kept)
 # Converged roots.
 dialogue(converges_4_5 WINDOW INPUT "4\n5\nowari\n"
   OUTPUT "${L}${R}kai 4.119828\n${BYE}owari" STATUS 0
-  PLOTTERS record missing deaf deaf_late no_pipe)
+  PLOTTERS record missing deaf deaf_late no_pipe
+  WINDOWS_PLOTTERS gnuplot_only both lingering)
 dialogue(bounds_reversed INPUT "5\n4\nowari\n"
   OUTPUT "${L}${R}kai 4.119828\n${BYE}owari" STATUS 0)
 dialogue(converges_0_10 INPUT "0\n10\nw\n"

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "dialogue_runner.h"
+#include "screenshot.h"
 
 namespace {
 
@@ -177,48 +178,6 @@ std::string wait_for_window(double seconds)
         sleep_seconds(0.1);
     } while (now_seconds() < deadline);
     return "";
-}
-
-struct image {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-};
-
-// A binary PPM (P6, maxval 255), as import writes it.
-image read_ppm(const std::string& path)
-{
-    image im;
-    const std::string data = file_contents(path);
-    int maxval = 0, used = 0;
-    if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &im.width, &im.height, &maxval, &used) != 3 || maxval != 255)
-        return image{};
-    const std::size_t start = static_cast<std::size_t>(used) + 1;
-    const std::size_t size = static_cast<std::size_t>(im.width) * static_cast<std::size_t>(im.height) * 3;
-    if (data.size() < start + size)
-        return image{};
-    im.rgb.assign(data.begin() + static_cast<std::ptrdiff_t>(start), data.begin() + static_cast<std::ptrdiff_t>(start + size));
-    return im;
-}
-
-// gnuplot draws its first curve in "dark-violet", #9400d3; antialiasing
-// blends its edges, so only pixels close to it count.
-bool curve_coloured(const unsigned char* p)
-{
-    return std::abs(p[0] - 0x94) < 40 && p[1] < 70 && std::abs(p[2] - 0xd3) < 40;
-}
-
-// The share of the window's columns in which the curve's colour shows. The
-// key's sample line alone covers a few percent; the curve crosses the plot.
-double columns_with_curve(const image& im)
-{
-    int columns = 0;
-    for (int x = 0; x < im.width; ++x)
-        for (int y = 0; y < im.height; ++y)
-            if (curve_coloured(&im.rgb[(static_cast<std::size_t>(y) * im.width + x) * 3])) {
-                ++columns;
-                break;
-            }
-    return im.width == 0 ? 0.0 : static_cast<double>(columns) / im.width;
 }
 
 struct run {

@@ -1,6 +1,7 @@
 # Runs one dialogue of dialogues.cmake against the built program and
 # compares standard output byte for byte, and the exit status.
 #   cmake -DSETUP=<file> -DCASE=<name> -DPLOTTER=<mode> -P run_dialogue.cmake
+# The plotters are those of dialogues.cmake.
 # SETUP sets PROGRAM, EMULATOR (empty unless cross-compiled), WORK_ROOT,
 # STRACE, and for Windows programs TARGET_WINDOWS and STANDIN_PLOTTER.
 # Output is captured to files: an output variable would drop the carriage
@@ -11,7 +12,7 @@ include(${SETUP})
 
 function(dialogue name)
   if(name STREQUAL CASE)
-    cmake_parse_arguments(PARSE_ARGV 1 D "WINDOW" "INPUT;OUTPUT;STATUS" "PLOTTERS")
+    cmake_parse_arguments(PARSE_ARGV 1 D "WINDOW" "INPUT;OUTPUT;STATUS" "PLOTTERS;WINDOWS_PLOTTERS")
     set(found TRUE PARENT_SCOPE)
     set(input "${D_INPUT}" PARENT_SCOPE)
     set(expected "${D_OUTPUT}" PARENT_SCOPE)
@@ -61,14 +62,36 @@ file(WRITE ${dir}/input "${input}")
 
 # The stand-in takes the plotting command's name; the real gnuplot, if the
 # machine has one, is never reached and could not write to the console.
+# On Windows the plotting command is pgnuplot, else gnuplot (recorded), and
+# the stand-ins are copied in under those names (standins).
 set(path "${dir}/bin")
 set(runs 1)
 set(prefix "")
+set(recorded "")
+set(standins "")
 if(PLOTTER STREQUAL "record")
   # It records into its working folder, the case's, which it shares with
   # the program.
-  set(script "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > plot_args\ngrep '^Sig[BI]' /proc/self/status > plot_signals\nexec cat > plot_input\n")
+  set(script "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > gnuplot_args\ngrep '^Sig[BI]' /proc/self/status > plot_signals\nexec cat > gnuplot_input\n")
   set(path "${dir}/bin:/usr/bin:/bin")
+  if(TARGET_WINDOWS)
+    set(recorded pgnuplot)
+  else()
+    set(recorded gnuplot)
+  endif()
+  set(standins ${recorded})
+elseif(PLOTTER MATCHES "^(gnuplot_only|both|lingering)$")
+  if(NOT TARGET_WINDOWS)
+    message(FATAL_ERROR "${PLOTTER} is a Windows plotter")
+  endif()
+  set(recorded gnuplot)
+  set(standins gnuplot)
+  if(PLOTTER STREQUAL "both")
+    set(recorded pgnuplot)
+    set(standins pgnuplot gnuplot)
+  elseif(PLOTTER STREQUAL "lingering")
+    set(ENV{PLOT_STANDIN} "linger")
+  endif()
 elseif(PLOTTER STREQUAL "deaf" OR PLOTTER STREQUAL "deaf_late")
   set(script "#!/bin/sh\nexit 0\n")
   set(ENV{PLOT_STANDIN} "deaf")
@@ -99,9 +122,12 @@ elseif(NOT PLOTTER STREQUAL "missing")
 endif()
 if(TARGET_WINDOWS)
   # A Windows program finds its plotting command in its own folder.
-  if(PLOTTER STREQUAL "record" OR PLOTTER STREQUAL "deaf")
-    file(COPY_FILE ${STANDIN_PLOTTER} ${dir}/pgnuplot.exe)
+  if(PLOTTER STREQUAL "deaf")
+    set(standins pgnuplot)
   endif()
+  foreach(name IN LISTS standins)
+    file(COPY_FILE ${STANDIN_PLOTTER} ${dir}/${name}.exe)
+  endforeach()
 elseif(DEFINED script)
   file(WRITE ${dir}/standin "${script}")
   file(COPY ${dir}/standin DESTINATION ${dir}/bin
@@ -124,6 +150,10 @@ if(EMULATOR)
   set(bound 20)
 else()
   set(bound 5)
+endif()
+if(PLOTTER STREQUAL "lingering")
+  # A Windows run takes a second or two; the stand-in stays for a minute.
+  set(bound 10)
 endif()
 string(TIMESTAMP row_started "%s" UTC)
 foreach(run RANGE 1 ${runs})
@@ -148,9 +178,28 @@ foreach(run RANGE 1 ${runs})
   expect_file_bytes(${dir}/output "${expected}" "run ${run}: standard output")
 endforeach()
 
+if(PLOTTER STREQUAL "lingering")
+  # The run has ended while the stand-in stays; this test ends it.
+  file(STRINGS ${dir}/gnuplot_pid pid)
+  execute_process(COMMAND ${EMULATOR} taskkill /f /pid ${pid} OUTPUT_QUIET ERROR_QUIET)
+endif()
+if(recorded)
+  expect_file_bytes(${dir}/${recorded}_input "${plot_line}" "what ${recorded} read")
+  expect_file_bytes(${dir}/${recorded}_args "1\n-persist\n" "the arguments of ${recorded}")
+  if(NOT recorded STREQUAL "gnuplot" AND EXISTS ${dir}/gnuplot_args)
+    message(FATAL_ERROR "gnuplot was started as well as ${recorded}")
+  endif()
+endif()
+if(PLOTTER STREQUAL "missing")
+  # The command interpreter says once that it found no plotting command.
+  file(STRINGS ${dir}/error complaints)
+  list(LENGTH complaints lines)
+  if(NOT lines EQUAL 1)
+    file(READ ${dir}/error error)
+    message(FATAL_ERROR "want one line on standard error, got ${lines}:\n${error}")
+  endif()
+endif()
 if(PLOTTER STREQUAL "record")
-  expect_file_bytes(${dir}/plot_input "${plot_line}" "what the plotting command read")
-  expect_file_bytes(${dir}/plot_args "1\n-persist\n" "the plotting command's arguments")
   if(NOT EMULATOR AND NOT TARGET_WINDOWS)
     # Masks in hexadecimal; SIGPIPE (13) is bit 12, the fourth digit from
     # the right. The command must get SIGPIPE as the user's shell has it.

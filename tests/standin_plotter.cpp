@@ -1,31 +1,60 @@
 // The plotting command's stand-in for Windows builds (a script serves on
-// other systems): records its arguments and every byte it reads in the
-// current folder, or, with PLOT_STANDIN=deaf, exits at once without reading.
+// other systems), copied in as pgnuplot.exe or gnuplot.exe: records its
+// arguments and every byte it reads in the current folder, under its own
+// name (pgnuplot_args, pgnuplot_input, ...). PLOT_STANDIN changes it:
+//   deaf     exits at once without reading
+//   linger   reads its input, notes its process id, then stays for a minute,
+//            as gnuplot for Windows does while its window is open
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+namespace {
+
+std::string own_name(const char* path)
+{
+    std::string name = path;
+    const std::size_t slash = name.find_last_of("\\/:");
+    if (slash != std::string::npos)
+        name = name.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     const char* mode = std::getenv("PLOT_STANDIN");
-    if (mode != nullptr && std::strcmp(mode, "deaf") == 0)
+    const std::string standin = mode != nullptr ? mode : "";
+    if (standin == "deaf")
         return 0;
+    const std::string name = own_name(argv[0]);
     // Untranslated, so that the record shows what the pipe delivered.
     _setmode(_fileno(stdin), _O_BINARY);
-    if (std::FILE* args = std::fopen("plot_args", "wb")) {
+    if (std::FILE* args = std::fopen((name + "_args").c_str(), "wb")) {
         std::fprintf(args, "%d\n", argc - 1);
         for (int i = 1; i < argc; ++i)
             std::fprintf(args, "%s\n", argv[i]);
         std::fclose(args);
     }
-    if (std::FILE* input = std::fopen("plot_input", "wb")) {
+    if (std::FILE* input = std::fopen((name + "_input").c_str(), "wb")) {
         char buffer[4096];
         for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;)
             std::fwrite(buffer, 1, n, input);
         std::fclose(input);
+    }
+    if (standin == "linger") {
+        if (std::FILE* pid = std::fopen((name + "_pid").c_str(), "wb")) {
+            std::fprintf(pid, "%lu\n", static_cast<unsigned long>(GetCurrentProcessId()));
+            std::fclose(pid);
+        }
+        Sleep(60000);
     }
     return 0;
 }

@@ -120,19 +120,6 @@ bool read_until(int fd, std::string& output, const std::string& want, double sec
 
 } // namespace
 
-std::string file_contents(const std::string& path)
-{
-    std::string text;
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (in == nullptr)
-        return text;
-    char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
-        text.append(buffer, n);
-    std::fclose(in);
-    return text;
-}
-
 run_result run_program(const std::string& program, const std::string& input,
                        const run_options& options)
 {

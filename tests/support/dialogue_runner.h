@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
+
 // broken_pipe: a pipe whose reader has already gone.
 enum class stream_state { file, closed, full, broken_pipe };
 
@@ -47,8 +49,6 @@ struct conversation_result {
 conversation_result converse(const std::string& program, const std::vector<turn>& turns,
                              int seconds_per_turn = 3);
 
-// The bytes of a file, or "" when it cannot be read.
-std::string file_contents(const std::string& path);
 
 // What is wrong with a run, or "" when nothing is.
 std::string property_violation(const run_result& r);

@@ -1,0 +1,92 @@
+#!/bin/bash
+# The plot a Windows user sees: the Windows program under Wine with the real
+# gnuplot for Windows, in an Xvfb of this test's own and a Wine prefix made
+# for drawing. The dialogue must be the usual one and must end by itself
+# while the plot window stays open; a screenshot must show the curve; the
+# window must then close on request and leave no gnuplot behind.
+#   windows_plot_window_test.sh GNUPLOT_EXE PROGRAM CURVE_SHARE INPUT EXPECTED WORK_DIR
+# GNUPLOT_EXE empty: skipped. The prefix is made by prepare-wineprefix.sh
+# beside gnuplot's bin folder, once per WORK_DIR.
+set -uo pipefail
+gnuplot=$1 program=$2 curve_share=$3 input=$4 expected=$5 work=$6
+here=$(cd "$(dirname "$0")/.." && pwd)
+wine_run=$here/cmake/wine-run.sh
+
+skip() { echo "SKIPPED: $*"; exit 77; }
+fail() { echo "FAIL: $*"; failed=1; }
+[ -n "$gnuplot" ] || skip "no gnuplot for Windows given (NIBUNHOU_WINDOWS_GNUPLOT)"
+[ -f "$gnuplot" ] || skip "$gnuplot does not exist"
+tools=$(dirname "$(dirname "$gnuplot")")
+for tool in Xvfb import wine x86_64-w64-mingw32-gcc; do
+  command -v "$tool" >/dev/null || skip "needs $tool"
+done
+[ -x "$tools/prepare-wineprefix.sh" ] && [ -f "$tools/close-windows.c" ] ||
+  skip "needs prepare-wineprefix.sh and close-windows.c beside $(dirname "$gnuplot")"
+
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+prefix=$work/prefix
+export NIBUNHOU_WINEPREFIX=$prefix WINEPREFIX=$prefix WINEDEBUG=-all
+x_server=
+cleanup() {
+  wineserver -k >/dev/null 2>&1
+  [ -n "$x_server" ] && kill "$x_server" 2>/dev/null
+}
+trap cleanup EXIT
+
+# An X server on a display number it picks itself.
+rm -f "$work/display"
+Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" >/dev/null 2>&1 &
+x_server=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
+export DISPLAY=:$(head -1 "$work/display")
+
+if [ ! -e "$prefix/prepared" ]; then
+  "$tools/prepare-wineprefix.sh" "$prefix" >"$work/prepare.log" 2>&1 ||
+    { cat "$work/prepare.log"; echo "FAIL: the Wine prefix could not be made"; exit 1; }
+  touch "$prefix/prepared"
+fi
+x86_64-w64-mingw32-gcc -O2 -o "$work/close-windows.exe" "$tools/close-windows.c" || exit 1
+
+# gnuplot processes of this prefix that have not ended (zombies have).
+gnuplots() {
+  for stat in /proc/[0-9]*/stat; do
+    pid=${stat#/proc/}
+    pid=${pid%/stat}
+    grep -q gnuplot "/proc/$pid/cmdline" 2>/dev/null || continue
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$prefix" || continue
+    state=$(sed 's/.*) //' "$stat" | cut -c1)
+    [ "$state" = Z ] || echo "$pid"
+  done
+}
+
+failed=0
+# cmd.exe finds gnuplot on the Windows search path.
+windows_dir="Z:$(dirname "$gnuplot" | tr / '\\')"
+started=$(date +%s)
+WINEPATH=$windows_dir timeout 30 "$wine_run" "$program" <"$input" >"$work/output" 2>"$work/error"
+status=$?
+took=$(($(date +%s) - started))
+echo "the program ended after ${took} s with status $status"
+[ "$status" = 0 ] || fail "exit status $status, want 0 (124: it did not end by itself)"
+[ "$took" -le 15 ] || fail "the dialogue took ${took} s: it waited for the plot window"
+cmp -s "$work/output" "$expected" || { fail "the dialogue differs (see $work/output)"; od -c "$work/output" | head -20; }
+[ -n "$(gnuplots)" ] || fail "no gnuplot is running after the program ended: its window is gone"
+
+# Give gnuplot time to draw, then look at what it drew.
+share=0
+for _ in $(seq 40); do
+  import -window root -depth 8 "ppm:$work/plot.ppm" 2>/dev/null
+  share=$("$wine_run" "$curve_share" "$work/plot.ppm" | tr -d '\r')
+  [ "${share:-0}" -ge 40 ] && break
+  sleep 0.25
+done
+import -window root "$work/plot.png" 2>/dev/null
+echo "the curve's colour in ${share}% of the screen's columns (screenshot $work/plot.png)"
+[ "${share:-0}" -ge 40 ] || fail "the screenshot does not show the curve across the plot"
+
+"$wine_run" "$work/close-windows.exe" || fail "close-windows found no \"gnuplot graph\" window"
+for _ in $(seq 50); do [ -z "$(gnuplots)" ] && break; sleep 0.1; done
+[ -z "$(gnuplots)" ] || fail "gnuplot is still running after its window was closed: $(gnuplots)"
+exit $failed
