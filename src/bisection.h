@@ -96,13 +96,16 @@ bisection_outcome bisection_step_in(real_function g, bracket& b, double& midpoin
     midpoint = midpoint_in<Extended>(b.left, b.right);
     const double g_mid = g(midpoint);
 
-    if (b.g_left == 0)
+    // Ends of opposite signs, the usual bracket, are neither zero nor
+    // without a change of sign: one test stands for three that would fail.
+    const bool ends_differ = product_is_negative_in<Extended>(b.g_left, b.g_right);
+    if (!ends_differ && b.g_left == 0)
         return bisection_outcome::left_is_root;
-    if (b.g_right == 0)
+    if (!ends_differ && b.g_right == 0)
         return bisection_outcome::right_is_root;
     if (product_is_zero_in<Extended>(g_mid, b.g_left))
         return bisection_outcome::midpoint_is_root;
-    if (product_is_positive_in<Extended>(b.g_left, b.g_right))
+    if (!ends_differ && product_is_positive_in<Extended>(b.g_left, b.g_right))
         return bisection_outcome::no_sign_change;
 
     // A NaN product is not negative, so NaN moves the left end.
@@ -119,20 +122,17 @@ bisection_outcome bisection_step_in(real_function g, bracket& b, double& midpoin
 template <typename Extended>
 bisection_result bisect_in(real_function g, double left, double right, int pass_limit)
 {
-    bisection_result r{bisection_outcome::undecided, 0, 0.0, bracket_of(g, left, right)};
-    for (;;) {
-        ++r.passes;
-        r.outcome = bisection_step_in<Extended>(g, r.ends, r.midpoint);
-        if (r.outcome != bisection_outcome::undecided)
-            return r;
-        if (r.passes == pass_limit) {
-            r.outcome = bisection_outcome::pass_limit;
-            return r;
-        }
-        if (narrower_in<Extended>(r.ends.left, r.ends.right)) {
-            r.outcome = bisection_outcome::converged;
-            return r;
-        }
+    // Locals, not the result, so that the loop need not store every pass.
+    bracket b = bracket_of(g, left, right);
+    double midpoint = 0.0;
+    for (int passes = 1;; ++passes) {
+        bisection_outcome outcome = bisection_step_in<Extended>(g, b, midpoint);
+        if (outcome == bisection_outcome::undecided && passes == pass_limit)
+            outcome = bisection_outcome::pass_limit;
+        else if (outcome == bisection_outcome::undecided && narrower_in<Extended>(b.left, b.right))
+            outcome = bisection_outcome::converged;
+        if (outcome != bisection_outcome::undecided)
+            return bisection_result{outcome, passes, midpoint, b};
     }
 }
 

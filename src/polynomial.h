@@ -9,7 +9,7 @@
 double f(double x);
 
 // The same polynomial in gnuplot's expression syntax.
-extern const char plot_expression[];
+inline constexpr char plot_expression[] = "x*x*x*x*x-3*x*x*x*x-3*x*x*x-8*x*x+8*x-10";
 
 // f's steps for any type with the x87 extended format, so that the native
 // and the software type can be compared in one program. The order of the
