@@ -122,6 +122,11 @@ inline soft_extended add_finite(soft_extended a, soft_extended b)
         a = b;
         b = t;
     }
+    // Exact shortcut: b < 2^(a.exponent - 65) is less than half of a's last
+    // place even where a is a power of two and the place below is half as
+    // large, so a + b and a - b round back to a itself.
+    if (a.exponent - b.exponent > 65)
+        return a;
     // Both significands sit with their top bit at bit 126 of 128, so a
     // carry out of the sum still fits and 63 bits lie below for rounding.
     const wide big{a.significand >> 1, a.significand << 63};

@@ -152,6 +152,10 @@ TEST(SoftExtended, SumsRoundToNearestEvenAndCancelExactly)
         // 1 - 2^-65 - 2^-128 lies just below the tie 1 - 2^-65: the bit
         // shifted out must still count, or the tie would go to the even 1.
         {"sticky bit below a tie", soft_extended(1.0), finite(false, -65, one | 1), finite(false, -1, all_ones)},
+        // Below a power of two the last place halves: 65 places down still
+        // counts, 66 places down no longer does.
+        {"reaches below a power of two", soft_extended(1.0), finite(false, -65, all_ones), finite(false, -1, all_ones)},
+        {"too small for a power of two", soft_extended(1.0), finite(false, -66, all_ones), finite(false, 0, one)},
         // The smallest subnormal below a large value is only felt as sticky.
         {"far below", soft_extended(1.0), soft_extended(DBL_TRUE_MIN), finite(false, 0, one)},
     };
