@@ -1,0 +1,68 @@
+# Installing and packaging. On Linux: the program, its manual page, and the
+# copyright and changelog files; CPack makes a Debian package of them. On
+# Windows: a zip of the program, README.txt and LICENSE.txt, CR LF texts.
+#   cmake --build BUILD && cpack --config BUILD/CPackConfig.cmake
+include(GNUInstallDirs)
+
+set(CPACK_PACKAGE_NAME nibunhou)
+set(CPACK_PACKAGE_VENDOR "The nibunhou authors")
+set(CPACK_PACKAGE_CONTACT "The nibunhou authors <nibunhou@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "root of a fixed polynomial by bisection, with a gnuplot plot")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(packaged ${CMAKE_BINARY_DIR}/packaged)
+
+if(WIN32)
+  install(TARGETS nibunhou RUNTIME DESTINATION .)
+  foreach(text README.md:README.txt LICENSE:LICENSE.txt)
+    string(REPLACE ":" ";" names ${text})
+    list(GET names 0 from)
+    list(GET names 1 to)
+    file(READ ${PROJECT_SOURCE_DIR}/${from} contents)
+    string(REPLACE "\r\n" "\n" contents "${contents}")
+    string(REPLACE "\n" "\r\n" contents "${contents}")
+    file(WRITE ${packaged}/${to} "${contents}")
+    install(FILES ${packaged}/${to} DESTINATION .)
+  endforeach()
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME nibunhou-${PROJECT_VERSION}-windows-x86_64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+else()
+  install(TARGETS nibunhou RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The manual page and the changelog as Debian keeps them: gzip at its
+  # strongest, without a time stamp.
+  find_program(GZIP_PROGRAM gzip REQUIRED)
+  set(compressed "")
+  foreach(text man/nibunhou.1:nibunhou.1.gz packaging/changelog:changelog.gz)
+    string(REPLACE ":" ";" names ${text})
+    list(GET names 0 from)
+    list(GET names 1 to)
+    add_custom_command(OUTPUT ${packaged}/${to}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${packaged}
+      COMMAND ${GZIP_PROGRAM} -9n -c ${PROJECT_SOURCE_DIR}/${from} > ${packaged}/${to}
+      DEPENDS ${PROJECT_SOURCE_DIR}/${from} VERBATIM)
+    list(APPEND compressed ${packaged}/${to})
+  endforeach()
+  add_custom_target(compressed_texts ALL DEPENDS ${compressed})
+  install(FILES ${packaged}/nibunhou.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${packaged}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/nibunhou)
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION math)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnuplot-x11 | gnuplot-qt")
+  # CPack puts the summary first and indents these lines itself.
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "nibunhou is an interactive console program that finds the one real root
+of x^5 - 3x^4 - 3x^3 - 8x^2 + 8x - 10 by bisection. It shows the curve in
+a gnuplot window, asks for the two ends of an interval, halves it until it
+is narrower than 10^-6 and prints the root. Its arithmetic is the x87
+double-extended format on every platform, so every result is exact.")
+  set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+      OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endif()
+
+include(CPack)

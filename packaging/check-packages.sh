@@ -1,0 +1,44 @@
+#!/bin/bash
+# Builds the Debian package and the Windows zip and checks them as a user
+# would meet them: lintian finds no error or warning; the .deb installs with
+# apt-get, runs from PATH through the 4, 5 dialogue, shows its manual page,
+# and is removed again; the zip holds the program and CR LF texts.
+#   packaging/check-packages.sh [LINUX_BUILD_DIR] [WINDOWS_BUILD_DIR]
+# Run as root (it installs the package); the Windows build dir must exist.
+set -euo pipefail
+linux=${1:-build-package}
+windows=${2:-build-windows}
+cd "$(dirname "$0")/.."
+
+cmake -S . -B "$linux" -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$linux" -j >/dev/null
+(cd "$linux" && cpack >/dev/null)
+deb=$(ls "$linux"/nibunhou_*_amd64.deb)
+echo "=== $deb"
+dpkg-deb --info "$deb"
+lintian --fail-on error,warning "$deb" 2>&1 | grep -v "running with root privileges" || true
+lintian --fail-on error,warning "$deb" >/dev/null 2>&1
+
+(cd "$linux" && DEBIAN_FRONTEND=noninteractive apt-get install -y ./"$(basename "$deb")" >/dev/null)
+trap 'DEBIAN_FRONTEND=noninteractive apt-get remove -y nibunhou >/dev/null' EXIT
+want=$'left number\nright number\nkai 4.119828\nend, input moji-key and enter-key, wo osite kudasai\nsyuuryou simasu, input key owari'
+got=$(cd / && printf '4\n5\nowari\n' | env -u DISPLAY nibunhou 2>/dev/null)
+[ "$got" = "$want" ] || { echo "nibunhou from PATH: got"; echo "$got"; exit 1; }
+echo "nibunhou from PATH: $(command -v nibunhou), the 4, 5 dialogue as expected"
+MANWIDTH=80 man nibunhou 2>&1 | col -b | grep -q "left number" || { echo "man nibunhou does not render"; exit 1; }
+echo "man nibunhou renders"
+[ -s /usr/share/doc/nibunhou/copyright ] && [ -s /usr/share/doc/nibunhou/changelog.gz ]
+
+(cd "$windows" && cpack >/dev/null)
+zip=$(ls "$windows"/nibunhou-*-windows-x86_64.zip)
+echo "=== $zip"
+unzip -l "$zip"
+[ "$(unzip -Z1 "$zip" | sort | tr '\n' ' ')" = "LICENSE.txt README.txt nibunhou.exe " ] ||
+  { echo "the zip holds other files"; exit 1; }
+for text in README.txt LICENSE.txt; do
+  unzip -p "$zip" "$text" >"$windows/$text.unpacked"
+  lines=$(grep -c '' "$windows/$text.unpacked")
+  crlf=$(grep -c $'\r$' "$windows/$text.unpacked" || true)
+  [ "$lines" = "$crlf" ] || { echo "$text: $crlf of $lines lines end in CR LF"; exit 1; }
+done
+echo "the zip holds nibunhou.exe, README.txt and LICENSE.txt with CR LF line ends"
