@@ -95,15 +95,15 @@ inline soft_extended propagated_nan(const soft_extended& a, const soft_extended&
 inline soft_extended round_to_extended(bool negative, std::int32_t exponent, wide m)
 {
     assert((m.high & top_bit) != 0);
-    std::uint64_t significand = m.high;
-    if (m.low > top_bit || (m.low == top_bit && (significand & 1) != 0)) {
-        ++significand;
-        if (significand == 0) {
-            significand = top_bit;
-            ++exponent;
-        }
-    }
-    return finite(negative, exponent, significand);
+    // Without a branch, which the data would mispredict half the time: the
+    // low word rounds up when it is above half, or at half with an odd high
+    // word, that is when adding half - 1 + odd carries out of it.
+    const std::uint64_t bias = (top_bit - 1) + (m.high & 1);
+    const std::uint64_t up = m.low > ~bias ? 1 : 0;
+    // A carry out of all ones leaves 0, and the top bit makes it the next
+    // power of two; elsewhere the top bit is set already.
+    const std::uint64_t rounded = m.high + up;
+    return finite(negative, exponent + (rounded == 0 ? 1 : 0), rounded | top_bit);
 }
 
 // |a| < |b| for finite values.

@@ -35,10 +35,13 @@ inline int leading_zeros(std::uint64_t x)
 #endif
 }
 
+#if NIBUNHOU_HAVE_INT128
+__extension__ typedef unsigned __int128 u128;
+#endif
+
 inline wide multiply(std::uint64_t a, std::uint64_t b)
 {
 #if NIBUNHOU_HAVE_INT128
-    __extension__ typedef unsigned __int128 u128;
     const u128 p = static_cast<u128>(a) * b;
     return wide{static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
 #else
@@ -53,35 +56,45 @@ inline wide multiply(std::uint64_t a, std::uint64_t b)
 #endif
 }
 
+// With the compiler's 128-bit integer the carry and the borrow take no
+// branch.
 inline wide add(wide a, wide b)
 {
+#if NIBUNHOU_HAVE_INT128
+    const u128 sum = (static_cast<u128>(a.high) << 64 | a.low) + (static_cast<u128>(b.high) << 64 | b.low);
+    return wide{static_cast<std::uint64_t>(sum >> 64), static_cast<std::uint64_t>(sum)};
+#else
     const std::uint64_t low = a.low + b.low;
     return wide{a.high + b.high + (low < a.low ? 1 : 0), low};
+#endif
 }
 
 inline wide subtract(wide a, wide b)
 {
+#if NIBUNHOU_HAVE_INT128
+    const u128 difference = (static_cast<u128>(a.high) << 64 | a.low) - (static_cast<u128>(b.high) << 64 | b.low);
+    return wide{static_cast<std::uint64_t>(difference >> 64), static_cast<std::uint64_t>(difference)};
+#else
     return wide{a.high - b.high - (a.low < b.low ? 1 : 0), a.low - b.low};
+#endif
 }
 
 inline bool is_zero(wide a) { return a.high == 0 && a.low == 0; }
 
-// count < 128.
+// count < 128. Counts of 0 and 1 are the common ones and follow the data,
+// so they take the general path, without a branch of their own: the bits
+// that cross the words move in two steps, which keeps every shift below 64.
 inline wide shift_left(wide a, int count)
 {
-    if (count == 0)
-        return a;
     if (count >= 64)
         return wide{a.low << (count - 64), 0};
-    return wide{(a.high << count) | (a.low >> (64 - count)), a.low << count};
+    return wide{(a.high << count) | ((a.low >> 1) >> (63 - count)), a.low << count};
 }
 
 // Shifts right, folding every bit shifted out into the lowest bit, so that
 // rounding still sees that something was lost.
 inline wide shift_right_jamming(wide a, int count)
 {
-    if (count == 0)
-        return a;
     if (count >= 128)
         return wide{0, is_zero(a) ? 0u : 1u};
     wide r;
@@ -90,8 +103,9 @@ inline wide shift_right_jamming(wide a, int count)
         r = wide{0, count == 64 ? a.high : a.high >> (count - 64)};
         lost = a.low | (count == 64 ? 0 : a.high << (128 - count));
     } else {
-        r = wide{a.high >> count, (a.low >> count) | (a.high << (64 - count))};
-        lost = a.low << (64 - count);
+        // As in shift_left: a count of 0 takes this path too.
+        r = wide{a.high >> count, (a.low >> count) | ((a.high << 1) << (63 - count))};
+        lost = (a.low << 1) << (63 - count);
     }
     r.low |= lost != 0 ? 1 : 0;
     return r;
