@@ -70,7 +70,7 @@ status=$?
 took=$(($(date +%s) - started))
 echo "the program ended after ${took} s with status $status"
 [ "$status" = 0 ] || fail "exit status $status, want 0 (124: it did not end by itself)"
-[ "$took" -le 15 ] || fail "the dialogue took ${took} s: it waited for the plot window"
+[ "$took" -le 10 ] || fail "the dialogue took ${took} s: it waited for the plot window"
 cmp -s "$work/output" "$expected" || { fail "the dialogue differs (see $work/output)"; od -c "$work/output" | head -20; }
 [ -n "$(gnuplots)" ] || fail "no gnuplot is running after the program ended: its window is gone"
 
