@@ -178,6 +178,18 @@ foreach(run RANGE 1 ${runs})
   expect_file_bytes(${dir}/output "${expected}" "run ${run}: standard output")
 endforeach()
 
+if(TARGET_WINDOWS AND recorded)
+  # The program goes on once its line is taken; the stand-in may still be
+  # writing its records, and cmd.exe deciding whether to start gnuplot.
+  math(EXPR ticks "${bound} * 10")
+  foreach(tick RANGE 1 ${ticks})
+    if(EXISTS ${dir}/${recorded}_done)
+      break()
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.1)
+  endforeach()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1)
+endif()
 if(PLOTTER STREQUAL "lingering")
   # The run has ended while the stand-in stays; this test ends it.
   file(STRINGS ${dir}/gnuplot_pid pid)

@@ -1,7 +1,8 @@
 // The plotting command's stand-in for Windows builds (a script serves on
 // other systems), copied in as pgnuplot.exe or gnuplot.exe: records its
 // arguments and every byte it reads in the current folder, under its own
-// name (pgnuplot_args, pgnuplot_input, ...). PLOT_STANDIN changes it:
+// name (pgnuplot_args, pgnuplot_input, then pgnuplot_done). PLOT_STANDIN
+// changes it:
 //   deaf     exits at once without reading
 //   linger   reads its input, notes its process id, then stays for a minute,
 //            as gnuplot for Windows does while its window is open
@@ -49,6 +50,11 @@ int main(int argc, char** argv)
             std::fwrite(buffer, 1, n, input);
         std::fclose(input);
     }
+    // Written last, so that a test can tell when the records are complete:
+    // the program need not wait for a plotter's end, only for its input to
+    // be taken.
+    if (std::FILE* done = std::fopen((name + "_done").c_str(), "wb"))
+        std::fclose(done);
     if (standin == "linger") {
         if (std::FILE* pid = std::fopen((name + "_pid").c_str(), "wb")) {
             std::fprintf(pid, "%lu\n", static_cast<unsigned long>(GetCurrentProcessId()));
