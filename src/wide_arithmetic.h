@@ -37,13 +37,16 @@ inline int leading_zeros(std::uint64_t x)
 
 #if NIBUNHOU_HAVE_INT128
 __extension__ typedef unsigned __int128 u128;
+
+inline u128 as_u128(wide a) { return static_cast<u128>(a.high) << 64 | a.low; }
+
+inline wide as_wide(u128 x) { return wide{static_cast<std::uint64_t>(x >> 64), static_cast<std::uint64_t>(x)}; }
 #endif
 
 inline wide multiply(std::uint64_t a, std::uint64_t b)
 {
 #if NIBUNHOU_HAVE_INT128
-    const u128 p = static_cast<u128>(a) * b;
-    return wide{static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
+    return as_wide(static_cast<u128>(a) * b);
 #else
     const std::uint64_t a_lo = a & 0xffffffffu, a_hi = a >> 32;
     const std::uint64_t b_lo = b & 0xffffffffu, b_hi = b >> 32;
@@ -61,8 +64,7 @@ inline wide multiply(std::uint64_t a, std::uint64_t b)
 inline wide add(wide a, wide b)
 {
 #if NIBUNHOU_HAVE_INT128
-    const u128 sum = (static_cast<u128>(a.high) << 64 | a.low) + (static_cast<u128>(b.high) << 64 | b.low);
-    return wide{static_cast<std::uint64_t>(sum >> 64), static_cast<std::uint64_t>(sum)};
+    return as_wide(as_u128(a) + as_u128(b));
 #else
     const std::uint64_t low = a.low + b.low;
     return wide{a.high + b.high + (low < a.low ? 1 : 0), low};
@@ -72,8 +74,7 @@ inline wide add(wide a, wide b)
 inline wide subtract(wide a, wide b)
 {
 #if NIBUNHOU_HAVE_INT128
-    const u128 difference = (static_cast<u128>(a.high) << 64 | a.low) - (static_cast<u128>(b.high) << 64 | b.low);
-    return wide{static_cast<std::uint64_t>(difference >> 64), static_cast<std::uint64_t>(difference)};
+    return as_wide(as_u128(a) - as_u128(b));
 #else
     return wide{a.high - b.high - (a.low < b.low ? 1 : 0), a.low - b.low};
 #endif

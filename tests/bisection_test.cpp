@@ -131,33 +131,39 @@ const solve_case solve_cases[] = {
 
 using solver = bisection_result (*)(double left, double right);
 
-// The table through one solver: outcome, passes and printed midpoint, and
-// the same bracket to the bit as the program's own solver leaves.
-void expect_solve_table(solver solve)
+bisection_result program_solver(double left, double right) { return bisect(f, left, right); }
+
+// The table through one solver: outcome, passes and printed midpoint, and,
+// given another solver, the same bracket to the bit as that one leaves.
+void expect_solve_table(solver solve, solver reference = nullptr)
 {
     for (const solve_case& c : solve_cases) {
         const bisection_result r = solve(c.left, c.right);
-        const bisection_result program = bisect(f, c.left, c.right);
         SCOPED_TRACE(std::to_string(c.left) + ", " + std::to_string(c.right));
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_EQ(r.passes, c.passes);
         if (c.printed != nullptr) {
             EXPECT_EQ(six_decimals(r.midpoint), c.printed);
         }
-        EXPECT_EQ(std::memcmp(&r.ends, &program.ends, sizeof r.ends), 0);
+        if (reference != nullptr) {
+            const bisection_result other = reference(c.left, c.right);
+            EXPECT_EQ(std::memcmp(&r.ends, &other.ends, sizeof r.ends), 0);
+        }
     }
 }
 
 TEST(Bisect, OutcomesAndPassCountsForF)
 {
-    expect_solve_table([](double left, double right) { return bisect(f, left, right); });
+    expect_solve_table(program_solver);
 }
 
 TEST(Bisect, SoftwareExtendedTypeTakesTheSamePath)
 {
-    expect_solve_table([](double left, double right) {
-        return bisect_in<soft_extended>(polynomial_in<soft_extended>, left, right, bisection_pass_limit);
-    });
+    expect_solve_table(
+        [](double left, double right) {
+            return bisect_in<soft_extended>(polynomial_in<soft_extended>, left, right, bisection_pass_limit);
+        },
+        program_solver);
 }
 
 // Every pass, step by step: the bracket keeps f at both ends, and where

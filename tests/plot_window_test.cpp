@@ -40,13 +40,6 @@ bool on_path(const char* name)
     return std::system(command.c_str()) == 0;
 }
 
-double now_seconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 void sleep_seconds(double seconds)
 {
     const timespec t{static_cast<time_t>(seconds), static_cast<long>((seconds - static_cast<double>(static_cast<time_t>(seconds))) * 1e9)};
@@ -83,9 +76,9 @@ void end_processes(const std::vector<pid_t>& pids)
 {
     for (pid_t pid : pids)
         kill(pid, SIGTERM);
-    const double deadline = now_seconds() + 5;
+    const double deadline = seconds_now() + 5;
     for (pid_t pid : pids) {
-        while (waitpid(pid, nullptr, WNOHANG) == 0 && now_seconds() < deadline)
+        while (waitpid(pid, nullptr, WNOHANG) == 0 && seconds_now() < deadline)
             sleep_seconds(0.01);
         if (waitpid(pid, nullptr, WNOHANG) == 0) {
             kill(pid, SIGKILL);
@@ -163,7 +156,7 @@ std::string output_of(const std::string& command)
 // The id of the mapped gnuplot window, or "" once the time is up.
 std::string wait_for_window(double seconds)
 {
-    const double deadline = now_seconds() + seconds;
+    const double deadline = seconds_now() + seconds;
     do {
         const std::string tree = output_of("xwininfo -root -tree 2>/dev/null");
         const std::size_t at = tree.find(window_name);
@@ -176,7 +169,7 @@ std::string wait_for_window(double seconds)
                 return id;
         }
         sleep_seconds(0.1);
-    } while (now_seconds() < deadline);
+    } while (seconds_now() < deadline);
     return "";
 }
 
@@ -193,7 +186,7 @@ run run_timed(const std::string& program, const std::string& input_path, const s
     int out[2];
     if (pipe(out) != 0)
         return r;
-    const double started = now_seconds();
+    const double started = seconds_now();
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(open(input_path.c_str(), O_RDONLY), 0);
@@ -209,7 +202,7 @@ run run_timed(const std::string& program, const std::string& input_path, const s
     for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) {
         output.append(buffer, static_cast<std::size_t>(n));
         if (r.first_prompt_seconds < 0 && output.find('\n') != std::string::npos)
-            r.first_prompt_seconds = now_seconds() - started;
+            r.first_prompt_seconds = seconds_now() - started;
     }
     close(out[0]);
     int wait_status = 0;
@@ -278,12 +271,12 @@ int benchmark(int runs, const std::string& program, const std::string& work, pid
     for (int i = 0; i < runs; ++i) {
         program_times.push_back(run_timed(program, empty_input, work + "/output").first_prompt_seconds);
         end_survivors(x_server);
-        const double started = now_seconds();
+        const double started = seconds_now();
         if (std::FILE* p = popen("gnuplot -persist", "w")) {
             std::fwrite(line, 1, sizeof line - 1, p);
             pclose(p);
         }
-        direct_times.push_back(now_seconds() - started);
+        direct_times.push_back(seconds_now() - started);
         end_survivors(x_server);
     }
     const double program_median = median(program_times), direct_median = median(direct_times);

@@ -3,7 +3,6 @@
 // intermediates) that decide the solver's edges.
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,13 +12,6 @@
 #include "polynomial.h"
 
 namespace {
-
-std::string hex(double x)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%a", x);
-    return text;
-}
 
 struct exact_case {
     double x;
@@ -53,7 +45,7 @@ TEST(F, ExactValuesBitForBit)
     for (const exact_case& c : exact_cases) {
         const double got = f(c.x);
         EXPECT_EQ(bits_of_double(got), bits_of_double(c.expected))
-            << "f(" << hex(c.x) << ") = " << hex(got) << ", want " << hex(c.expected);
+            << "f(" << describe(c.x) << ") = " << describe(got) << ", want " << describe(c.expected);
     }
 }
 
@@ -75,7 +67,7 @@ TEST(F, NeverZeroAndOneSignChangeAroundTheRoot)
     for (int i = 0; i < 2000; ++i) {
         x = std::nextafter(x, INFINITY);
         const double value = f(x);
-        ASSERT_NE(value, 0.0) << "at " << hex(x);
+        ASSERT_NE(value, 0.0) << "at " << describe(x);
         if ((value < 0) != (previous < 0))
             ++sign_changes;
         previous = value;

@@ -85,13 +85,6 @@ void plotless_environment()
     exec_program(program);
 }
 
-double seconds_now()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 bool ends_with(const std::string& text, const std::string& tail)
 {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -120,6 +113,13 @@ bool read_until(int fd, std::string& output, const std::string& want, double sec
 
 } // namespace
 
+double seconds_now()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 run_result run_program(const std::string& program, const std::string& input,
                        const run_options& options)
 {
@@ -137,13 +137,9 @@ run_result run_program(const std::string& program, const std::string& input,
         start(program, input_path, output_path, options);
     }
     int wait_status = 0;
-    timespec deadline;
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += options.timeout_seconds;
+    const double deadline = seconds_now() + options.timeout_seconds;
     while (waitpid(child, &wait_status, WNOHANG) == 0) {
-        timespec now;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        if (now.tv_sec > deadline.tv_sec || (now.tv_sec == deadline.tv_sec && now.tv_nsec >= deadline.tv_nsec)) {
+        if (seconds_now() >= deadline) {
             r.timed_out = true;
             kill(child, SIGKILL);
             waitpid(child, &wait_status, 0);

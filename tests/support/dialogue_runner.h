@@ -30,6 +30,9 @@ struct run_result {
 run_result run_program(const std::string& program, const std::string& input,
                        const run_options& options = run_options{});
 
+// Seconds on the monotonic clock, for deadlines.
+double seconds_now();
+
 // One turn of a conversation: wait until the output so far ends with
 // prompt, then type answer.
 struct turn {
