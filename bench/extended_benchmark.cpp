@@ -1,6 +1,8 @@
-// The software extended type against x87 long double: f alone, and the
-// widest solve (-1e308 to 1e308, 1045 passes). Compare the times of one run
-// as ratios; the machines are shared, so absolute figures mean little.
+// The software extended type against x87 long double: f alone, the widest
+// solve (-1e308 to 1e308, 1045 passes), and chains of sums and of products,
+// each waiting for the one before, which show what one operation costs when
+// nothing can overlap it. Compare the times of one run as ratios; the
+// machines are shared, so absolute figures mean little.
 #include <benchmark/benchmark.h>
 
 #include "bisection.h"
@@ -33,10 +35,52 @@ void widest_solve(benchmark::State& state)
     }
 }
 
+constexpr int chain_length = 64;
+
+// Operands of mixed signs and sizes, so that the sums go through alignment,
+// cancellation and carries; each sum waits for the previous one.
+template <typename Extended>
+void chained_sums(benchmark::State& state)
+{
+    Extended terms[chain_length];
+    sample_source s{31};
+    for (Extended& t : terms)
+        t = near(s, s.below(2) ? 1.0 : -1.0, 52) * static_cast<double>(1 + s.below(8));
+    for (auto _ : state) {
+        Extended total = 0.5;
+        for (const Extended& t : terms)
+            total = total + t;
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * chain_length);
+}
+
+// Factors close to 1, so that the chain stays far from both ends of the
+// range; each product waits for the previous one.
+template <typename Extended>
+void chained_products(benchmark::State& state)
+{
+    Extended factors[chain_length];
+    sample_source s{32};
+    for (Extended& x : factors)
+        x = near(s, s.below(2) ? 0.999 : 1.001, 40);
+    for (auto _ : state) {
+        Extended total = 0.5;
+        for (const Extended& x : factors)
+            total = total * x;
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * chain_length);
+}
+
 BENCHMARK(f_over_samples<long double>)->Name("f/native");
 BENCHMARK(f_over_samples<soft_extended>)->Name("f/software");
 BENCHMARK(widest_solve<long double>)->Name("solve_1045_passes/native");
 BENCHMARK(widest_solve<soft_extended>)->Name("solve_1045_passes/software");
+BENCHMARK(chained_sums<long double>)->Name("sum_chain/native");
+BENCHMARK(chained_sums<soft_extended>)->Name("sum_chain/software");
+BENCHMARK(chained_products<long double>)->Name("product_chain/native");
+BENCHMARK(chained_products<soft_extended>)->Name("product_chain/software");
 
 } // namespace
 
