@@ -37,8 +37,22 @@ void widest_solve(benchmark::State& state)
 
 constexpr int chain_length = 64;
 
+// Each step waits for the one before: total = step(total, operand), from
+// the same start every iteration.
+template <typename Extended, typename Step>
+void run_chain(benchmark::State& state, const Extended (&operands)[chain_length], Step step)
+{
+    for (auto _ : state) {
+        Extended total = 0.5;
+        for (const Extended& x : operands)
+            total = step(total, x);
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * chain_length);
+}
+
 // Operands of mixed signs and sizes, so that the sums go through alignment,
-// cancellation and carries; each sum waits for the previous one.
+// cancellation and carries.
 template <typename Extended>
 void chained_sums(benchmark::State& state)
 {
@@ -46,17 +60,11 @@ void chained_sums(benchmark::State& state)
     sample_source s{31};
     for (Extended& t : terms)
         t = near(s, s.below(2) ? 1.0 : -1.0, 52) * static_cast<double>(1 + s.below(8));
-    for (auto _ : state) {
-        Extended total = 0.5;
-        for (const Extended& t : terms)
-            total = total + t;
-        benchmark::DoNotOptimize(total);
-    }
-    state.SetItemsProcessed(state.iterations() * chain_length);
+    run_chain(state, terms, [](const Extended& a, const Extended& b) { return a + b; });
 }
 
 // Factors close to 1, so that the chain stays far from both ends of the
-// range; each product waits for the previous one.
+// range.
 template <typename Extended>
 void chained_products(benchmark::State& state)
 {
@@ -64,13 +72,7 @@ void chained_products(benchmark::State& state)
     sample_source s{32};
     for (Extended& x : factors)
         x = near(s, s.below(2) ? 0.999 : 1.001, 40);
-    for (auto _ : state) {
-        Extended total = 0.5;
-        for (const Extended& x : factors)
-            total = total * x;
-        benchmark::DoNotOptimize(total);
-    }
-    state.SetItemsProcessed(state.iterations() * chain_length);
+    run_chain(state, factors, [](const Extended& a, const Extended& b) { return a * b; });
 }
 
 BENCHMARK(f_over_samples<long double>)->Name("f/native");

@@ -52,7 +52,6 @@ struct conversation_result {
 conversation_result converse(const std::string& program, const std::vector<turn>& turns,
                              int seconds_per_turn = 3);
 
-
 // What is wrong with a run, or "" when nothing is.
 std::string property_violation(const run_result& r);
 
