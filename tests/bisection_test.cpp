@@ -211,6 +211,9 @@ TEST(Bisect, ConvergedBracketHoldsTheRootAndIsJustNarrowEnough)
     }
 }
 
+// Functions with exact zeros, which f itself never has.
+double line_through_one(double x) { return x - 1; }
+
 TEST(Bisect, PassLimitIsTestedBeforeTheWidth)
 {
     // 4 and 5 first become narrow enough on pass 20.
@@ -222,6 +225,11 @@ TEST(Bisect, PassLimitIsTestedBeforeTheWidth)
     const bisection_result past_limit = bisect(f, 4, 5, 21);
     EXPECT_EQ(past_limit.outcome, bisection_outcome::converged);
     EXPECT_EQ(past_limit.passes, 20);
+
+    // An outcome found on the last allowed pass is that outcome.
+    const bisection_result root_on_last_pass = bisect(line_through_one, 1, 3, 1);
+    EXPECT_EQ(root_on_last_pass.outcome, bisection_outcome::left_is_root);
+    EXPECT_EQ(root_on_last_pass.passes, 1);
 }
 
 TEST(Bisect, InfiniteBoundMovesTheLeftEnd)
@@ -232,8 +240,9 @@ TEST(Bisect, InfiniteBoundMovesTheLeftEnd)
     EXPECT_EQ(r.ends.right, INFINITY);
 }
 
-// Functions with exact zeros, which f itself never has.
-double line_through_one(double x) { return x - 1; }
+
+// Roots at 1 and 3.
+double parabola_through_one_and_three(double x) { return (x - 1) * (x - 3); }
 
 // A double root at 1: no change of sign between 0 and 2.
 double square_about_one(double x) { return (x - 1) * (x - 1); }
@@ -275,6 +284,10 @@ TEST(Bisect, ExactZerosAndTheirMessages)
          "kai ha left number desu\n 1.000000\n", 0},
         {line_through_one, 0, 1, bisection_outcome::right_is_root, 1,
          "kai ha riget number desu\n 1.000000\n", 0},
+        // The ends are tested with their own values: the midpoint 1.5
+        // lies between the roots, where the sign is the left end's opposite.
+        {parabola_through_one_and_three, 0, 3, bisection_outcome::right_is_root, 1,
+         "kai ha riget number desu\n 3.000000\n", 0},
         {line_through_one, 0, 2, bisection_outcome::midpoint_is_root, 1,
          "kai ha ireta atai no hanbun desu\n 1.000000\n", 0},
         // Found on the third pass: the ends are tested on every pass.

@@ -44,6 +44,10 @@ dialogue(already_narrow_runs_one_pass INPUT "4.119828\n4.1198285\nw\n"
   OUTPUT "${L}${R}kai 4.119828\n${BYE}w" STATUS 0)
 dialogue(hexadecimal_bounds INPUT "0x4p0\n0x1.4p2\nw\n"
   OUTPUT "${L}${R}kai 4.119828\n${BYE}w" STATUS 0)
+# The first midpoint, (16 - 2^-61) / 2, rounds by a carry out of an
+# all-ones significand.
+dialogue(midpoint_rounds_up_to_a_power_of_two INPUT "16\n-0x1p-61\nw\n"
+  OUTPUT "${L}${R}kai 4.119828\n${BYE}w" STATUS 0)
 dialogue(carriage_returns_in_input INPUT "4\r\n5\r\nw\r\n"
   OUTPUT "${L}${R}kai 4.119828\n${BYE}w" STATUS 0)
 

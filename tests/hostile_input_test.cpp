@@ -165,4 +165,56 @@ TEST(StreamFaults, OutputToAPipeWithoutReaderEndsBySigpipe)
     EXPECT_EQ(r.signal, SIGPIPE) << "exit status " << r.status;
 }
 
+// A caller's blocked SIGPIPE stays blocked after the plot: the writes to
+// the broken pipe then fail, are ignored, and the run ends with its status.
+TEST(StreamFaults, SigpipeBlockedByTheCallerStaysBlocked)
+{
+    run_options options;
+    options.output = stream_state::broken_pipe;
+    options.sigpipe_blocked = true;
+    const run_result r = run_program(program, "4\n5\nw\n", options);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 0);
+}
+
+// The checker the generated inputs and the fuzzing rest on: each of these
+// runs breaks a property, and the checker must say so.
+TEST(PropertyChecker, FindsEveryKnownBadRun)
+{
+    const std::string bye = "end, input moji-key and enter-key, wo osite kudasai\nsyuuryou simasu, input key ";
+    const std::string converged = "left number\nright number\nkai 4.119828\n";
+    struct bad_run {
+        const char* what;
+        std::string output;
+        int status;
+    };
+    const bad_run cases[] = {
+        {"no closing prompt", converged, 0},
+        {"the closing prompt twice", converged + bye + "w" + bye + "w", 0},
+        {"status 0 without the right-bound prompt", "left number\nkai 4.119828\n" + bye + "w", 0},
+        {"an echo over 99 bytes", converged + bye + std::string(100, 'a'), 0},
+        {"status 3", converged + bye + "w", 3},
+        {"status 1 after a root", converged + bye + "w", 1},
+        {"no left-bound prompt first", "right number\nkai 4.119828\n" + bye + "w", 0},
+    };
+    run_result sound;
+    sound.output = converged + bye + std::string(99, 'a');
+    sound.status = 0;
+    ASSERT_EQ(property_violation(sound), "");
+    for (const bad_run& c : cases) {
+        run_result r;
+        r.output = c.output;
+        r.status = c.status;
+        EXPECT_NE(property_violation(r), "") << c.what;
+    }
+    run_result killed = sound;
+    killed.status = -1;
+    killed.signal = SIGSEGV;
+    EXPECT_NE(property_violation(killed), "");
+    run_result stalled = sound;
+    stalled.timed_out = true;
+    EXPECT_NE(property_violation(stalled), "");
+}
+
 } // namespace

@@ -156,6 +156,9 @@ TEST(SoftExtended, SumsRoundToNearestEvenAndCancelExactly)
         // counts, 66 places down no longer does.
         {"reaches below a power of two", soft_extended(1.0), finite(false, -65, all_ones), finite(false, -1, all_ones)},
         {"too small for a power of two", soft_extended(1.0), finite(false, -66, all_ones), finite(false, 0, one)},
+        // 1 - 2^-65 is a tie between the all-ones 1 - 2^-64 and 1: rounding
+        // carries out of the significand into the next power of two.
+        {"carries out of all ones", soft_extended(1.0), soft_extended(0x1p-65), finite(false, 0, one)},
         // The smallest subnormal below a large value is only felt as sticky.
         {"far below", soft_extended(1.0), soft_extended(DBL_TRUE_MIN), finite(false, 0, one)},
     };

@@ -29,14 +29,17 @@ std::string temporary_file(const std::string& contents)
     return name;
 }
 
-// The program starts as from a shell: SIGPIPE at its default, no signal
-// blocked, whatever this process has done with them.
-void default_signals()
+// The program starts as from a shell: SIGPIPE at its default and no signal
+// blocked (or SIGPIPE alone, when asked), whatever this process has done
+// with them.
+void default_signals(bool sigpipe_blocked)
 {
     signal(SIGPIPE, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    sigset_t mask;
+    sigemptyset(&mask);
+    if (sigpipe_blocked)
+        sigaddset(&mask, SIGPIPE);
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
 }
 
 // The environment of every run: no plotting command on the search path, no
@@ -49,14 +52,14 @@ void plotless_environment()
     unsetenv("DISPLAY");
 }
 
-[[noreturn]] void exec_program(const std::string& program)
+[[noreturn]] void exec_program(const std::string& program, bool sigpipe_blocked = false)
 {
     // Nothing else of this process reaches the program (a fuzzer's
     // descriptors among them).
     for (int fd = 3; fd < 1024; ++fd)
         close(fd);
     plotless_environment();
-    default_signals();
+    default_signals(sigpipe_blocked);
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
 }
@@ -82,7 +85,7 @@ void plotless_environment()
     } else
         dup2(open(output_path.c_str(), O_WRONLY | O_TRUNC), 1);
     dup2(open("/dev/null", O_WRONLY), 2);
-    exec_program(program);
+    exec_program(program, options.sigpipe_blocked);
 }
 
 bool ends_with(const std::string& text, const std::string& tail)

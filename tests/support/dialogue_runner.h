@@ -16,6 +16,7 @@ struct run_options {
     stream_state input = stream_state::file;
     stream_state output = stream_state::file;
     int timeout_seconds = 30;
+    bool sigpipe_blocked = false;  // as a caller may hand it on; else default
 };
 
 struct run_result {
