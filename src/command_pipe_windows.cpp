@@ -1,11 +1,13 @@
 // The command pipe on Windows: cmd.exe /c COMMAND with a text-mode pipe to
-// its standard input, as _popen makes it, but waited for only until the
-// command has taken its input.
+// its standard input, as _popen makes it, but with output of its own and a
+// wait that ends once the plot is up.
 #include "command_pipe.h"
 
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <cstdlib>
 #include <string>
@@ -14,27 +16,55 @@ namespace {
 
 // What the one open pipe needs at its close.
 struct started_command {
-    HANDLE process = nullptr;
-    HANDLE reader = nullptr;  // this process's own view of the pipe's far end
+    HANDLE process = nullptr;   // cmd.exe
+    DWORD process_id = 0;
+    HANDLE reader = nullptr;    // this process's own view of the pipe's far end
+    HANDLE messages = nullptr;  // the read end of the command's output and error
+    HWND keyboard_owner = nullptr;  // the foreground window before the command
 };
 started_command current;
 
-// An inheritable copy of one of this process's standard handles, or the
-// handle itself where there is none to copy.
-HANDLE inheritable(DWORD which)
+// However the plotter behaves, the dialogue goes on this long after the
+// line was written.
+constexpr ULONGLONG wait_bound_ms = 5000;
+constexpr DWORD slice_ms = 20;
+
+void close_handle(HANDLE& h)
 {
-    const HANDLE h = GetStdHandle(which);
-    HANDLE copy = nullptr;
-    if (h == nullptr || h == INVALID_HANDLE_VALUE
-        || !DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS))
-        return h;
-    return copy;
+    if (h != nullptr && h != INVALID_HANDLE_VALUE)
+        CloseHandle(h);
+    h = nullptr;
 }
 
-void close_if_copied(HANDLE copy, DWORD which)
+// bInheritHandles hands every inheritable handle to the child, not only
+// those of STARTUPINFO: this program's standard handles are kept back, or
+// gnuplot would hold a redirected output file, or a reader's pipe, open
+// for as long as its window lives.
+struct held_back_handles {
+    HANDLE handles[3] = {};
+    bool was_inheritable[3] = {};
+};
+
+held_back_handles hold_back_standard_handles()
 {
-    if (copy != GetStdHandle(which) && copy != nullptr && copy != INVALID_HANDLE_VALUE)
-        CloseHandle(copy);
+    held_back_handles held;
+    const DWORD which[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    for (int i = 0; i < 3; ++i) {
+        const HANDLE h = GetStdHandle(which[i]);
+        DWORD flags = 0;
+        held.handles[i] = h;
+        held.was_inheritable[i] = h != nullptr && h != INVALID_HANDLE_VALUE && GetHandleInformation(h, &flags)
+                                  && (flags & HANDLE_FLAG_INHERIT) != 0
+                                  && SetHandleInformation(h, HANDLE_FLAG_INHERIT, 0);
+    }
+    return held;
+}
+
+void restore_standard_handles(const held_back_handles& held)
+{
+    for (int i = 0; i < 3; ++i)
+        if (held.was_inheritable[i])
+            SetHandleInformation(held.handles[i], HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
 }
 
 std::string interpreter()
@@ -43,29 +73,40 @@ std::string interpreter()
     return comspec != nullptr && *comspec != '\0' ? comspec : "cmd.exe";
 }
 
-// Starts cmd.exe with the read end as its standard input and this
-// program's output and error. CREATE_NO_WINDOW gives it (and gnuplot after
-// it) a console of its own that is never shown: a gnuplot attached to this
-// program's console would keep that window open after the program ends and
-// die with it when the user closes it.
-bool start(const char* command, HANDLE input)
+// Starts cmd.exe with the read end as its standard input, and output and
+// error into a pipe of this program's, which it hands on to its own
+// standard error while it waits and closes afterwards.
+//
+// CREATE_NO_WINDOW gives cmd.exe (and gnuplot after it) a console of its
+// own that is never shown: a gnuplot attached to this program's console
+// would keep that window open after the program ends and die with it when
+// the user closes it.
+//
+// The plot should not take the keyboard from the console: SW_SHOWNOACTIVATE
+// asks the started program to show its first window without activating it
+// (ShowWindow takes the first call's show command from STARTUPINFO, which
+// cmd.exe hands on to what it starts). gnuplot raises its window again as
+// it draws, so wait_for_plot hands the foreground back as well.
+bool start(const char* command, HANDLE input, HANDLE messages)
 {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNOACTIVATE;
     startup.hStdInput = input;
-    startup.hStdOutput = inheritable(STD_OUTPUT_HANDLE);
-    startup.hStdError = inheritable(STD_ERROR_HANDLE);
+    startup.hStdOutput = messages;
+    startup.hStdError = messages;
     std::string line = "\"" + interpreter() + "\" /c " + command;
     PROCESS_INFORMATION info{};
+    const held_back_handles held = hold_back_standard_handles();
     const BOOL ok = CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
                                    nullptr, &startup, &info);
-    close_if_copied(startup.hStdOutput, STD_OUTPUT_HANDLE);
-    close_if_copied(startup.hStdError, STD_ERROR_HANDLE);
+    restore_standard_handles(held);
     if (!ok)
         return false;
     CloseHandle(info.hThread);
     current.process = info.hProcess;
+    current.process_id = info.dwProcessId;
     return true;
 }
 
@@ -78,22 +119,112 @@ bool input_taken()
     return waiting == 0;
 }
 
+// Copies what the command has written so far to this program's standard
+// error, as it came (cmd.exe writes its own CR LF).
+void hand_on_messages()
+{
+    char buffer[512];
+    DWORD waiting = 0, got = 0, written = 0;
+    while (PeekNamedPipe(current.messages, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0
+           && ReadFile(current.messages, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        WriteFile(GetStdHandle(STD_ERROR_HANDLE), buffer, got, &written, nullptr);
+}
+
+struct window_search {
+    HANDLE snapshot;
+    DWORD owner;  // the process that shows the window, or 0
+};
+
+// Whether pid descends from the command's cmd.exe.
+bool descends_from_command(HANDLE snapshot, DWORD pid)
+{
+    for (int depth = 0; depth < 8 && pid != 0; ++depth) {
+        if (pid == current.process_id)
+            return true;
+        PROCESSENTRY32 entry{};
+        entry.dwSize = sizeof entry;
+        DWORD parent = 0;
+        for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+            if (entry.th32ProcessID == pid) {
+                parent = entry.th32ParentProcessID;
+                break;
+            }
+        pid = parent;
+    }
+    return false;
+}
+
+BOOL CALLBACK note_command_window(HWND window, LPARAM search_address)
+{
+    window_search& search = *reinterpret_cast<window_search*>(search_address);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (IsWindowVisible(window) && descends_from_command(search.snapshot, pid))
+        search.owner = pid;
+    return search.owner == 0 ? TRUE : FALSE;
+}
+
+// The process of the command that shows a window, or 0.
+DWORD plot_owner()
+{
+    window_search search{CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0), 0};
+    if (search.snapshot == INVALID_HANDLE_VALUE)
+        return 0;
+    EnumWindows(note_command_window, reinterpret_cast<LPARAM>(&search));
+    CloseHandle(search.snapshot);
+    return search.owner;
+}
+
+// The console window where the program has one of its own that shows,
+// else the window that had the keyboard before the command started (a
+// terminal's, whose console window is hidden).
+HWND keyboard_window(HWND before)
+{
+    const HWND console = GetConsoleWindow();
+    return console != nullptr && IsWindowVisible(console) ? console : before;
+}
+
+bool shown_by(HWND window, DWORD owner)
+{
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    return window != nullptr && pid == owner;
+}
+
 // gnuplot for Windows stays alive while its plot window is open, so waiting
 // for the command to end would hold the first prompt until the user closes
-// the plot. The wait therefore ends when the command has ended (pgnuplot,
-// a stand-in, or a command that cmd.exe cannot find, whose bytes wait in
-// the pipe for the next command), or else a short grace after the pipe has
-// been emptied: a command that ends by itself once it has its input is
-// still waited for, and a gnuplot that keeps its window is left running.
-void wait_until_input_taken()
+// the plot. The wait ends when the command has ended (pgnuplot, a stand-in,
+// or a command that cmd.exe cannot find), or once it has taken its input,
+// shows its window and has stopped taking the foreground, or at the bound:
+// a plotter that never reads, or reads and stays without a window, is left
+// running.
+//
+// gnuplot activates its window as it opens it and again as it starts to
+// draw. Each time, the foreground goes back to the window that had it when
+// the program started (the console), which SetForegroundWindow allows a
+// process that was started by the foreground process or received the last
+// input event: a double-click in Explorer, or the Enter typed in a terminal.
+void wait_for_plot(HWND keyboard_owner)
 {
-    const DWORD slice_ms = 20, grace_ms = 500;
-    DWORD since_taken = 0;
-    while (WaitForSingleObject(current.process, slice_ms) == WAIT_TIMEOUT) {
-        since_taken = input_taken() ? since_taken + slice_ms : 0;
-        if (since_taken >= grace_ms)
+    const ULONGLONG deadline = GetTickCount64() + wait_bound_ms;
+    const DWORD settle_ms = 300;
+    DWORD settled = 0;
+    while (settled < settle_ms && GetTickCount64() < deadline) {
+        const bool ended = WaitForSingleObject(current.process, slice_ms) != WAIT_TIMEOUT;
+        hand_on_messages();
+        if (ended)
             break;
+        const DWORD owner = input_taken() ? plot_owner() : 0;
+        if (owner == 0)
+            continue;
+        if (shown_by(GetForegroundWindow(), owner)) {
+            SetForegroundWindow(keyboard_window(keyboard_owner));
+            settled = 0;
+        } else {
+            settled += slice_ms;
+        }
     }
+    hand_on_messages();
 }
 
 } // namespace
@@ -104,14 +235,24 @@ std::FILE* command_pipe_open(const char* command)
     HANDLE read_end = nullptr, write_end = nullptr;
     if (!CreatePipe(&read_end, &write_end, &inherit, 0))
         return nullptr;
-    // Only the read end goes to the command; this program keeps a copy of
-    // it, which does not hold off the command's end of input, to see
-    // whether the bytes have been taken.
+    HANDLE messages_write = nullptr;
+    if (!CreatePipe(&current.messages, &messages_write, &inherit, 0)) {
+        CloseHandle(read_end);
+        CloseHandle(write_end);
+        current.messages = nullptr;
+        return nullptr;
+    }
+    // Only the read end and the messages' write end go to the command; this
+    // program keeps a copy of the read end, which does not hold off the
+    // command's end of input, to see whether the bytes have been taken.
     SetHandleInformation(write_end, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(current.messages, HANDLE_FLAG_INHERIT, 0);
     const bool copied = DuplicateHandle(GetCurrentProcess(), read_end, GetCurrentProcess(), &current.reader, 0,
                                         FALSE, DUPLICATE_SAME_ACCESS);
-    const bool started = copied && start(command, read_end);
+    current.keyboard_owner = GetForegroundWindow();
+    const bool started = copied && start(command, read_end, messages_write);
     CloseHandle(read_end);
+    CloseHandle(messages_write);
     const int fd = started ? _open_osfhandle(reinterpret_cast<intptr_t>(write_end), _O_WRONLY | _O_TEXT) : -1;
     std::FILE* pipe = fd >= 0 ? _fdopen(fd, "w") : nullptr;
     if (pipe == nullptr) {
@@ -119,10 +260,10 @@ std::FILE* command_pipe_open(const char* command)
             _close(fd);
         else
             CloseHandle(write_end);
-        if (current.process != nullptr)
-            CloseHandle(current.process);
-        if (copied)
-            CloseHandle(current.reader);
+        hand_on_messages();
+        close_handle(current.process);
+        close_handle(current.reader);
+        close_handle(current.messages);
         current = started_command{};
     }
     return pipe;
@@ -132,8 +273,9 @@ void command_pipe_write_and_close(std::FILE* pipe, const char* bytes, std::size_
 {
     std::fwrite(bytes, 1, count, pipe);
     std::fclose(pipe);
-    wait_until_input_taken();
-    CloseHandle(current.process);
-    CloseHandle(current.reader);
+    wait_for_plot(current.keyboard_owner);
+    close_handle(current.process);
+    close_handle(current.reader);
+    close_handle(current.messages);
     current = started_command{};
 }
