@@ -217,12 +217,13 @@ void wait_for_plot(HWND keyboard_owner)
         const DWORD owner = input_taken() ? plot_owner() : 0;
         if (owner == 0)
             continue;
-        if (shown_by(GetForegroundWindow(), owner)) {
-            SetForegroundWindow(keyboard_window(keyboard_owner));
+        // Where there is no window to hand it to, or Windows refuses, the
+        // plot keeps the foreground and the wait settles all the same.
+        const HWND keyboard = keyboard_window(keyboard_owner);
+        if (keyboard != nullptr && shown_by(GetForegroundWindow(), owner) && SetForegroundWindow(keyboard))
             settled = 0;
-        } else {
+        else
             settled += slice_ms;
-        }
     }
     hand_on_messages();
 }

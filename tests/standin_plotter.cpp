@@ -53,6 +53,15 @@ int main(int argc, char** argv)
     // Written last, so that a test can tell when the records are complete:
     // the program need not wait for a plotter's end, only for its input to
     // be taken.
+    // How many processes share its console: its own and cmd.exe's, unless
+    // it was started in the program's console.
+    if (std::FILE* console = std::fopen((name + "_console").c_str(), "wb")) {
+        DWORD processes[16];
+        std::fprintf(console, "%lu\n", static_cast<unsigned long>(GetConsoleProcessList(processes, 16)));
+        std::fclose(console);
+    }
+    if (standin == "late")
+        Sleep(1000);
     if (std::FILE* done = std::fopen((name + "_done").c_str(), "wb"))
         std::fclose(done);
     if (standin == "linger") {

@@ -3,7 +3,10 @@
 # gnuplot for Windows, in an Xvfb of this test's own and a Wine prefix made
 # for drawing. The dialogue must be the usual one and must end by itself
 # while the plot window stays open; a screenshot must show the curve; the
-# window must then close on request and leave no gnuplot behind.
+# window must then close on request and leave no gnuplot behind. Then the
+# program as users start it: in a console of its own (the answers typed
+# must reach it with the plot up), with its output read through a pipe, and
+# into a file that must be free once it has ended.
 #   windows_plot_window_test.sh GNUPLOT_EXE PROGRAM CURVE_SHARE INPUT EXPECTED WORK_DIR
 # GNUPLOT_EXE empty: skipped. The prefix is made by prepare-wineprefix.sh
 # beside gnuplot's bin folder, once per WORK_DIR.
@@ -25,6 +28,8 @@ done
 
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
+program=$(readlink -f "$program") curve_share=$(readlink -f "$curve_share")
+input=$(readlink -f "$input") expected=$(readlink -f "$expected")
 prefix=$work/prefix
 export NIBUNHOU_WINEPREFIX=$prefix WINEPREFIX=$prefix WINEDEBUG=-all
 x_server=
@@ -86,7 +91,64 @@ import -window root "$work/plot.png" 2>/dev/null
 echo "the curve's colour in ${share}% of the screen's columns (screenshot $work/plot.png)"
 [ "${share:-0}" -ge 40 ] || fail "the screenshot does not show the curve across the plot"
 
-"$wine_run" "$work/close-windows.exe" || fail "close-windows found no \"gnuplot graph\" window"
-for _ in $(seq 50); do [ -z "$(gnuplots)" ] && break; sleep 0.1; done
-[ -z "$(gnuplots)" ] || fail "gnuplot is still running after its window was closed: $(gnuplots)"
+close_plots() {
+  "$wine_run" "$work/close-windows.exe" >/dev/null || fail "close-windows found no \"gnuplot graph\" window ($1)"
+  for _ in $(seq 50); do [ -z "$(gnuplots)" ] && break; sleep 0.1; done
+  [ -z "$(gnuplots)" ] || fail "gnuplot is still running after its window was closed ($1): $(gnuplots)"
+}
+close_plots "first run"
+
+# The rest runs the program as other programs and users start it, in the
+# work folder, with Wine's own background processes kept alive and away
+# from the streams under test.
+export WINEDLLOVERRIDES="mscoree,mshtml=" WINEPATH=$windows_dir
+cp "$program" "$work/nibunhou.exe"
+cp "$input" "$work/input.txt"
+cd "$work"
+wineserver -p >/dev/null 2>&1 </dev/null
+wine cmd /c exit >/dev/null 2>&1 </dev/null
+
+# A console of its own, as a double-click gives it: the plot opens over it,
+# and the answers typed into whatever window has the keyboard must reach
+# the program.
+if command -v xdotool >/dev/null; then
+  timeout 40 wine start /wait nibunhou.exe >"$work/start.log" 2>&1 </dev/null &
+  started_by_start=$!
+  for _ in $(seq 100); do xdotool search --name "gnuplot graph" >/dev/null 2>&1 && break; sleep 0.2; done
+  xdotool search --name "gnuplot graph" >/dev/null 2>&1 || fail "no plot window over the console"
+  sleep 1
+  for word in $(cat "$input"); do
+    xdotool type --delay 50 "$word"
+    xdotool key Return
+    sleep 0.3
+  done
+  wait $started_by_start
+  status=$?
+  echo "started in a console of its own, typed at: status $status"
+  [ "$status" = 0 ] || fail "the typed answers did not reach the program (status $status, 124: it waited for ever)"
+  close_plots "console of its own"
+else
+  echo "xdotool is missing: the console's keyboard is not checked"
+fi
+
+# A reader of the output through a pipe sees its end when the program
+# ends, while the plot stays.
+started=$(date +%s)
+timeout 30 wine nibunhou.exe <input.txt 2>"$work/pipe_error" | cat >"$work/pipe_output"
+took=$(($(date +%s) - started))
+echo "a reader through a pipe saw the end after ${took} s"
+[ "$took" -le 10 ] || fail "the reader saw the end of the output after ${took} s: the plot held it"
+cmp -s "$work/pipe_output" "$expected" || fail "the piped dialogue differs (see $work/pipe_output)"
+[ -n "$(gnuplots)" ] || fail "no gnuplot is running after the piped run"
+close_plots "piped run"
+
+# A file the output went to can be deleted once the program has ended,
+# while the plot stays.
+rm -f "$work/out.txt"
+timeout 30 wine cmd /c "nibunhou.exe <input.txt >out.txt & del out.txt & if exist out.txt (echo held) else (echo freed)" \
+  >"$work/file_check" 2>&1 </dev/null
+answer=$(tr -d '\r' <"$work/file_check" | tail -1)
+echo "the output file after the run: $answer"
+[ "$answer" = freed ] || fail "the output file could not be deleted after the run: the plot held it"
+close_plots "output to a file"
 exit $failed
