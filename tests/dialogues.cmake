@@ -1,8 +1,13 @@
 # The table of dialogues: standard input in, exact standard output bytes and
 # exit status out. Each row is one dialogue(); PLOTTERS names the stand-in
-# plotting commands it runs with (record when none is named):
+# plotting commands it runs with (record when none is named; the stand-ins
+# are standin_plotter.sh and, on Windows, standin_plotter.cpp):
 #   record     copies what it gets to a file, which must be the plot line,
 #              and notes its signal state: SIGPIPE neither ignored nor blocked
+#   late       the same, ending a second after its input: the run waits
+#   lingering  reads the line and stays, as a plotter does while its window
+#              is open; the run goes on after at most 5 s
+#   stubborn   stays without reading; the same
 #   missing    no plotting command on the search path at all
 #   deaf       exits at once without reading; run many times, for the race
 #   deaf_late  the same, with the program held up until the command is gone
@@ -11,10 +16,12 @@
 # WINDOWS_PLOTTERS:
 #   gnuplot_only  only gnuplot.exe is there, and gets the line
 #   both          pgnuplot.exe and gnuplot.exe: only pgnuplot runs
-#   lingering     gnuplot.exe reads the line and stays, as it does while
-#                 its window is open; the run must not wait for it
-# WINDOW marks the row whose input and output the real-window tests reuse.
-# Both the test list and the driver read this file.
+# WINDOW marks the one row whose input and output the real-window tests
+# reuse. Both the test list and the driver read this file, with this
+# schema:
+set(dialogue_flags WINDOW)
+set(dialogue_values INPUT OUTPUT STATUS)
+set(dialogue_lists PLOTTERS WINDOWS_PLOTTERS)
 
 set(L "left number\n")
 set(R "right number\n")
@@ -30,8 +37,8 @@ string(SUBSTRING "${long_word}" 0 99 long_word_kept)
 # Converged roots.
 dialogue(converges_4_5 WINDOW INPUT "4\n5\nowari\n"
   OUTPUT "${L}${R}kai 4.119828\n${BYE}owari" STATUS 0
-  PLOTTERS record missing deaf deaf_late no_pipe
-  WINDOWS_PLOTTERS gnuplot_only both lingering)
+  PLOTTERS record late lingering stubborn missing deaf deaf_late no_pipe
+  WINDOWS_PLOTTERS gnuplot_only both)
 dialogue(bounds_reversed INPUT "5\n4\nowari\n"
   OUTPUT "${L}${R}kai 4.119828\n${BYE}owari" STATUS 0)
 dialogue(converges_0_10 INPUT "0\n10\nw\n"

@@ -3,7 +3,8 @@
 #   cmake -DSETUP=<file> -DCASE=<name> -DPLOTTER=<mode> -P run_dialogue.cmake
 # The plotters are those of dialogues.cmake.
 # SETUP sets PROGRAM, EMULATOR (empty unless cross-compiled), WORK_ROOT,
-# STRACE, and for Windows programs TARGET_WINDOWS and STANDIN_PLOTTER.
+# STRACE, STANDIN_PLOTTER (the stand-in for this platform) and, for Windows
+# programs, TARGET_WINDOWS.
 # Output is captured to files: an output variable would drop the carriage
 # returns that some platforms write.
 cmake_minimum_required(VERSION 3.16)
@@ -12,7 +13,7 @@ include(${SETUP})
 
 function(dialogue name)
   if(name STREQUAL CASE)
-    cmake_parse_arguments(PARSE_ARGV 1 D "WINDOW" "INPUT;OUTPUT;STATUS" "PLOTTERS;WINDOWS_PLOTTERS")
+    cmake_parse_arguments(PARSE_ARGV 1 D "${dialogue_flags}" "${dialogue_values}" "${dialogue_lists}")
     set(found TRUE PARENT_SCOPE)
     set(input "${D_INPUT}" PARENT_SCOPE)
     set(expected "${D_OUTPUT}" PARENT_SCOPE)
@@ -62,25 +63,34 @@ file(WRITE ${dir}/input "${input}")
 
 # The stand-in takes the plotting command's name; the real gnuplot, if the
 # machine has one, is never reached and could not write to the console.
-# On Windows the plotting command is pgnuplot, else gnuplot (recorded), and
-# the stand-ins are copied in under those names (standins).
+# On Windows the plotting command is pgnuplot, else gnuplot; the stand-ins
+# are copied in under those names (standins), and the one whose records are
+# checked is recorded.
 set(path "${dir}/bin")
 set(runs 1)
 set(prefix "")
-set(recorded "")
-set(standins "")
-if(PLOTTER STREQUAL "record")
+if(TARGET_WINDOWS)
+  set(recorded pgnuplot)
+else()
+  set(recorded gnuplot)
+endif()
+set(standins ${recorded})
+set(stays FALSE)
+if(PLOTTER MATCHES "^(record|late|lingering|stubborn)$")
   # It records into its working folder, the case's, which it shares with
   # the program.
-  set(script "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > gnuplot_args\ngrep '^Sig[BI]' /proc/self/status > plot_signals\nexec cat > gnuplot_input\n")
   set(path "${dir}/bin:/usr/bin:/bin")
-  if(TARGET_WINDOWS)
-    set(recorded pgnuplot)
-  else()
-    set(recorded gnuplot)
+  if(PLOTTER STREQUAL "late")
+    set(ENV{PLOT_STANDIN} "late")
+  elseif(PLOTTER STREQUAL "lingering")
+    set(ENV{PLOT_STANDIN} "linger")
+    set(stays TRUE)
+  elseif(PLOTTER STREQUAL "stubborn")
+    set(ENV{PLOT_STANDIN} "stubborn")
+    set(stays TRUE)
+    set(recorded "")
   endif()
-  set(standins ${recorded})
-elseif(PLOTTER MATCHES "^(gnuplot_only|both|lingering)$")
+elseif(PLOTTER MATCHES "^(gnuplot_only|both)$")
   if(NOT TARGET_WINDOWS)
     message(FATAL_ERROR "${PLOTTER} is a Windows plotter")
   endif()
@@ -89,13 +99,10 @@ elseif(PLOTTER MATCHES "^(gnuplot_only|both|lingering)$")
   if(PLOTTER STREQUAL "both")
     set(recorded pgnuplot)
     set(standins pgnuplot gnuplot)
-  elseif(PLOTTER STREQUAL "lingering")
-    set(ENV{PLOT_STANDIN} "linger")
   endif()
 elseif(PLOTTER STREQUAL "deaf" OR PLOTTER STREQUAL "deaf_late")
-  set(script "#!/bin/sh\nexit 0\n")
   set(ENV{PLOT_STANDIN} "deaf")
-  set(standins pgnuplot)
+  set(recorded "")
   if(PLOTTER STREQUAL "deaf")
     # Enough runs to meet the race; an emulator's start-up is slow.
     if(EMULATOR)
@@ -118,20 +125,22 @@ elseif(PLOTTER STREQUAL "no_pipe")
     return()
   endif()
   set(prefix ${STRACE} -o /dev/null -e trace=pipe,pipe2 -e inject=pipe,pipe2:error=EMFILE)
-elseif(NOT PLOTTER STREQUAL "missing")
+  set(recorded "")
+  set(standins "")
+elseif(PLOTTER STREQUAL "missing")
+  set(recorded "")
+  set(standins "")
+else()
   message(FATAL_ERROR "unknown plotter ${PLOTTER}")
 endif()
-if(TARGET_WINDOWS)
-  # A Windows program finds its plotting command in its own folder.
-  foreach(name IN LISTS standins)
+foreach(name IN LISTS standins)
+  if(TARGET_WINDOWS)
+    # A Windows program finds its plotting command in its own folder.
     file(COPY_FILE ${STANDIN_PLOTTER} ${dir}/${name}.exe)
-  endforeach()
-elseif(DEFINED script)
-  file(WRITE ${dir}/standin "${script}")
-  file(COPY ${dir}/standin DESTINATION ${dir}/bin
-       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
-  file(RENAME ${dir}/bin/standin ${dir}/bin/gnuplot)
-endif()
+  else()
+    file(CREATE_LINK ${STANDIN_PLOTTER} ${dir}/bin/${name} SYMBOLIC)
+  endif()
+endforeach()
 
 if(prefix MATCHES "strace")
   # A sanitizer build's leak check cannot run under ptrace.
@@ -143,15 +152,15 @@ set(ENV{GNUTERM} "dumb")
 unset(ENV{DISPLAY})
 
 # A native run takes milliseconds; a stall fails its own row, here, long
-# before the suite's time is up. An emulator starts slowly.
+# before the suite's time is up. An emulator starts slowly. A plotter that
+# stays holds the run up to the program's bound of 5 s.
 if(EMULATOR)
   set(bound 20)
 else()
   set(bound 5)
 endif()
-if(PLOTTER STREQUAL "lingering")
-  # A Windows run takes a second or two; the stand-in stays for a minute.
-  set(bound 10)
+if(stays)
+  math(EXPR bound "${bound} + 7")
 endif()
 string(TIMESTAMP row_started "%s" UTC)
 foreach(run RANGE 1 ${runs})
@@ -176,30 +185,39 @@ foreach(run RANGE 1 ${runs})
   expect_file_bytes(${dir}/output "${expected}" "run ${run}: standard output")
 endforeach()
 
-if(TARGET_WINDOWS AND recorded)
-  # The program goes on once its line is taken; the stand-in may still be
-  # writing its records, and cmd.exe deciding whether to start gnuplot.
-  math(EXPR ticks "${bound} * 10")
-  foreach(tick RANGE 1 ${ticks})
-    if(EXISTS ${dir}/${recorded}_done)
-      break()
-    endif()
-    execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.1)
-  endforeach()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 1)
-endif()
-if(PLOTTER STREQUAL "lingering")
-  # The run has ended while the stand-in stays; this test ends it.
-  file(STRINGS ${dir}/gnuplot_pid pid)
-  execute_process(COMMAND ${EMULATOR} taskkill /f /pid ${pid} OUTPUT_QUIET ERROR_QUIET)
+if(stays)
+  # The run has ended while the stand-in stays; this test ends it, and it
+  # must still have been there.
+  file(STRINGS ${dir}/${standins}_pid pid)
+  if(TARGET_WINDOWS)
+    execute_process(COMMAND ${EMULATOR} taskkill /f /pid ${pid} RESULT_VARIABLE gone OUTPUT_QUIET ERROR_QUIET)
+  else()
+    execute_process(COMMAND kill ${pid} RESULT_VARIABLE gone OUTPUT_QUIET ERROR_QUIET)
+  endif()
+  if(NOT gone EQUAL 0)
+    message(FATAL_ERROR "the stand-in that stays had ended by the end of the run")
+  endif()
 endif()
 if(recorded)
+  # The program waits for a command that ends once it has its input, so
+  # the records are complete when the run has ended.
+  if(NOT EXISTS ${dir}/${recorded}_done)
+    message(FATAL_ERROR "the run ended before ${recorded} had ended")
+  endif()
   expect_file_bytes(${dir}/${recorded}_input "${plot_line}" "what ${recorded} read")
   expect_file_bytes(${dir}/${recorded}_args "1\n-persist\n" "the arguments of ${recorded}")
   if(NOT recorded STREQUAL "gnuplot" AND EXISTS ${dir}/gnuplot_args)
     message(FATAL_ERROR "gnuplot was started as well as ${recorded}")
   endif()
+  if(TARGET_WINDOWS)
+    # A console of its own, shared with cmd.exe only, not the program's.
+    file(STRINGS ${dir}/${recorded}_console sharing)
+    if(NOT sharing EQUAL 2)
+      message(FATAL_ERROR "${recorded} shares its console with ${sharing} processes, want 2 (itself and cmd.exe)")
+    endif()
+  endif()
 endif()
+
 if(PLOTTER STREQUAL "missing")
   # The command interpreter says once that it found no plotting command.
   file(STRINGS ${dir}/error complaints)
@@ -210,10 +228,10 @@ if(PLOTTER STREQUAL "missing")
   endif()
 endif()
 if(PLOTTER STREQUAL "record")
-  if(NOT EMULATOR AND NOT TARGET_WINDOWS)
+  if(NOT TARGET_WINDOWS)
     # Masks in hexadecimal; SIGPIPE (13) is bit 12, the fourth digit from
     # the right. The command must get SIGPIPE as the user's shell has it.
-    file(STRINGS ${dir}/plot_signals masks)
+    file(STRINGS ${dir}/gnuplot_signals masks)
     foreach(line IN LISTS masks)
       string(REGEX MATCH "^(Sig[A-Za-z]+):[ \t]*([0-9a-f]+)$" parsed "${line}")
       string(LENGTH "${CMAKE_MATCH_2}" digits)

@@ -1,11 +1,14 @@
-// The plotting command's stand-in for Windows builds (a script serves on
-// other systems), copied in as pgnuplot.exe or gnuplot.exe: records its
-// arguments and every byte it reads in the current folder, under its own
-// name (pgnuplot_args, pgnuplot_input, then pgnuplot_done). PLOT_STANDIN
-// changes it:
-//   deaf     exits at once without reading
-//   linger   reads its input, notes its process id, then stays for a minute,
-//            as gnuplot for Windows does while its window is open
+// The plotting command's stand-in for Windows builds (standin_plotter.sh is
+// the POSIX one, with the same modes), copied in as pgnuplot.exe or
+// gnuplot.exe: records its arguments, every byte it reads and how many
+// processes share its console in the current folder, under its own name
+// (pgnuplot_args, pgnuplot_input, pgnuplot_console, then pgnuplot_done).
+// PLOT_STANDIN changes it:
+//   deaf      exits at once without reading
+//   late      reads, and ends a second later
+//   linger    reads, notes its process id, then stays for a minute, as
+//             gnuplot for Windows does while its window is open
+//   stubborn  notes its process id and stays for a minute without reading
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -27,6 +30,14 @@ std::string own_name(const char* path)
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
+void note_process_id(const std::string& name)
+{
+    if (std::FILE* pid = std::fopen((name + "_pid").c_str(), "wb")) {
+        std::fprintf(pid, "%lu\n", static_cast<unsigned long>(GetCurrentProcessId()));
+        std::fclose(pid);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -36,6 +47,11 @@ int main(int argc, char** argv)
     if (standin == "deaf")
         return 0;
     const std::string name = own_name(argv[0]);
+    if (standin == "stubborn") {
+        note_process_id(name);
+        Sleep(60000);
+        return 0;
+    }
     // Untranslated, so that the record shows what the pipe delivered.
     _setmode(_fileno(stdin), _O_BINARY);
     if (std::FILE* args = std::fopen((name + "_args").c_str(), "wb")) {
@@ -65,10 +81,7 @@ int main(int argc, char** argv)
     if (std::FILE* done = std::fopen((name + "_done").c_str(), "wb"))
         std::fclose(done);
     if (standin == "linger") {
-        if (std::FILE* pid = std::fopen((name + "_pid").c_str(), "wb")) {
-            std::fprintf(pid, "%lu\n", static_cast<unsigned long>(GetCurrentProcessId()));
-            std::fclose(pid);
-        }
+        note_process_id(name);
         Sleep(60000);
     }
     return 0;
