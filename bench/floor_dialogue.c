@@ -67,7 +67,8 @@ int main(void)
     printf("kai %f\n", 4.119828);
     puts("end, input moji-key and enter-key, wo osite kudasai");
     fflush(stdout);
-    (void)scanf("%99s", word);
+    if (scanf("%99s", word) != 1)
+        word[0] = '\0';
     printf("syuuryou simasu, input key %s", word);
     return 0;
 }

@@ -14,7 +14,7 @@ set(packaged ${CMAKE_BINARY_DIR}/packaged)
 
 if(WIN32)
   install(TARGETS nibunhou RUNTIME DESTINATION .)
-  foreach(text README.md:README.txt LICENSE:LICENSE.txt)
+  foreach(text packaging/README-windows.txt:README.txt LICENSE:LICENSE.txt)
     string(REPLACE ":" ";" names ${text})
     list(GET names 0 from)
     list(GET names 1 to)
@@ -29,6 +29,9 @@ if(WIN32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
   install(TARGETS nibunhou RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The compilers' version notes are of no use to a user.
+  install(CODE "execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/nibunhou\")")
   # The manual page and the changelog as Debian keeps them: gzip at its
   # strongest, without a time stamp.
   find_program(GZIP_PROGRAM gzip REQUIRED)
@@ -54,13 +57,16 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION math)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # Without its tools CPack would make a package without a Depends line.
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/package-tools.cmake)
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnuplot-x11 | gnuplot-qt")
   # CPack puts the summary first and indents these lines itself.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "nibunhou is an interactive console program that finds the one real root
 of x^5 - 3x^4 - 3x^3 - 8x^2 + 8x - 10 by bisection. It shows the curve in
 a gnuplot window, asks for the two ends of an interval, halves it until it
 is narrower than 10^-6 and prints the root. Its arithmetic is the x87
-double-extended format on every platform, so every result is exact.")
+double-extended format everywhere, so its rounded results are the same
+bits on every platform.")
   set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
       OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 endif()

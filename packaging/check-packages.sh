@@ -1,23 +1,28 @@
 #!/bin/bash
-# Builds the Debian package and the Windows zip and checks them as a user
-# would meet them: lintian finds no error or warning; the .deb installs with
-# apt-get, runs from PATH through the 4, 5 dialogue, shows its manual page,
-# and is removed again; the zip holds the program and CR LF texts.
+# Builds the Debian package in a build folder of its own and packs the zip of
+# an existing Windows build, and checks both as a user would meet them:
+# lintian (pedantic, with information tags) reports nothing for the .deb;
+# the .deb installs with apt-get, runs from PATH through the 4, 5 dialogue,
+# shows its manual page, and is removed again; the zip holds the program and
+# CR LF texts, its README written for Windows.
 #   packaging/check-packages.sh [LINUX_BUILD_DIR] [WINDOWS_BUILD_DIR]
-# Run as root (it installs the package); the Windows build dir must exist.
+# Run as root (it installs the package). Needs dpkg-dev, file, lintian,
+# unzip and man-db, and a Windows build (the README's Windows command).
 set -euo pipefail
 linux=${1:-build-package}
 windows=${2:-build-windows}
 cd "$(dirname "$0")/.."
 
-cmake -S . -B "$linux" -DBUILD_TESTING=OFF >/dev/null
+[ -d "$windows" ] || { echo "no Windows build in $windows: build it first (README, Windows)"; exit 1; }
+cmake -S . -B "$linux" -DBUILD_TESTING=OFF -DNIBUNHOU_DEBIAN_FLAGS=ON >/dev/null
 cmake --build "$linux" -j >/dev/null
 (cd "$linux" && cpack >/dev/null)
 deb=$(ls "$linux"/nibunhou_*_amd64.deb)
 echo "=== $deb"
 dpkg-deb --info "$deb"
-lintian --fail-on error,warning "$deb" 2>&1 | grep -v "running with root privileges" || true
-lintian --fail-on error,warning "$deb" >/dev/null 2>&1
+tags=$(lintian -I --pedantic "$deb" 2>&1 | grep -v "running with root privileges" || true)
+[ -z "$tags" ] || { echo "lintian -I --pedantic:"; echo "$tags"; exit 1; }
+echo "lintian -I --pedantic: nothing to report"
 
 (cd "$linux" && DEBIAN_FRONTEND=noninteractive apt-get install -y ./"$(basename "$deb")" >/dev/null)
 trap 'DEBIAN_FRONTEND=noninteractive apt-get remove -y nibunhou >/dev/null' EXIT
@@ -41,4 +46,13 @@ for text in README.txt LICENSE.txt; do
   crlf=$(grep -c $'\r$' "$windows/$text.unpacked" || true)
   [ "$lines" = "$crlf" ] || { echo "$text: $crlf of $lines lines end in CR LF"; exit 1; }
 done
-echo "the zip holds nibunhou.exe, README.txt and LICENSE.txt with CR LF line ends"
+# The zip's README is written for Windows users: no image links and no
+# Linux commands, and it says how to install gnuplot and to start the program.
+readme=$windows/README.txt.unpacked
+if grep -nE '!\[|\.png|apt-get|sudo|cmake|\$\(|/usr/' "$readme"; then
+  echo "README.txt holds image links or Linux commands (above)"; exit 1
+fi
+for want in "add" "PATH" "nibunhou.exe" "Double-click" "left number" "Right-click" "Status"; do
+  grep -q "$want" "$readme" || { echo "README.txt does not mention \"$want\""; exit 1; }
+done
+echo "the zip holds nibunhou.exe, README.txt (written for Windows) and LICENSE.txt with CR LF line ends"

@@ -11,7 +11,8 @@ void syuuryousyori()
     std::puts("end, input moji-key and enter-key, wo osite kudasai");
     std::fflush(stdout);
     // At end of input nothing is read and the empty buffer is echoed.
-    (void)std::scanf("%99s", tekitousuuji);
+    const int words_read = std::scanf("%99s", tekitousuuji);
+    (void)words_read;
     std::printf("syuuryou simasu, input key %s", tekitousuuji);
 }
 
