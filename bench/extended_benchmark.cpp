@@ -1,11 +1,13 @@
-// The software extended type against x87 long double: f alone, the widest
-// solve (-1e308 to 1e308, 1045 passes), and chains of sums and of products,
-// each waiting for the one before, which show what one operation costs when
-// nothing can overlap it. Compare the times of one run as ratios; the
-// machines are shared, so absolute figures mean little.
+// The software extended type against x87 long double: f alone, on
+// independent calls (throughput) and on calls that each wait for the one
+// before (latency, as in the halving), the widest solve (-1e308 to 1e308,
+// 1045 passes), and endless chains of sums and of products, which show what
+// one operation costs when nothing can overlap it. Compare the times of one
+// run as ratios; the machines are shared, so absolute figures mean little.
 #include <benchmark/benchmark.h>
 
 #include "bisection.h"
+#include "bits.h"
 #include "polynomial.h"
 #include "samples.h"
 #include "soft_extended.h"
@@ -25,6 +27,27 @@ void f_over_samples(benchmark::State& state)
     }
 }
 
+// Each argument is chosen by the result before: an index masked with a
+// zero that the compiler cannot see, so the call waits for the last one
+// without changing which samples are taken.
+template <typename Extended>
+void f_dependent_calls(benchmark::State& state)
+{
+    double xs[1024];
+    sample_source s{30};
+    for (double& x : xs)
+        x = sample_double(s);
+    std::uint64_t hidden_zero = 0;
+    benchmark::DoNotOptimize(hidden_zero);
+    std::size_t i = 0;
+    double r = 0;
+    for (auto _ : state) {
+        const std::size_t at = (i++ + (bits_of_double(r) & hidden_zero)) % 1024;
+        r = polynomial_in<Extended>(xs[at]);
+    }
+    benchmark::DoNotOptimize(r);
+}
+
 template <typename Extended>
 void widest_solve(benchmark::State& state)
 {
@@ -37,13 +60,14 @@ void widest_solve(benchmark::State& state)
 
 constexpr int chain_length = 64;
 
-// Each step waits for the one before: total = step(total, operand), from
-// the same start every iteration.
+// Each step waits for the one before: total = step(total, operand), in one
+// chain that goes on from iteration to iteration, so that no two chains
+// overlap.
 template <typename Extended, typename Step>
 void run_chain(benchmark::State& state, const Extended (&operands)[chain_length], Step step)
 {
+    Extended total = 0.5;
     for (auto _ : state) {
-        Extended total = 0.5;
         for (const Extended& x : operands)
             total = step(total, x);
         benchmark::DoNotOptimize(total);
@@ -77,6 +101,8 @@ void chained_products(benchmark::State& state)
 
 BENCHMARK(f_over_samples<long double>)->Name("f/native");
 BENCHMARK(f_over_samples<soft_extended>)->Name("f/software");
+BENCHMARK(f_dependent_calls<long double>)->Name("f_dependent/native");
+BENCHMARK(f_dependent_calls<soft_extended>)->Name("f_dependent/software");
 BENCHMARK(widest_solve<long double>)->Name("solve_1045_passes/native");
 BENCHMARK(widest_solve<soft_extended>)->Name("solve_1045_passes/software");
 BENCHMARK(chained_sums<long double>)->Name("sum_chain/native");
