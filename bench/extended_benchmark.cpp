@@ -23,7 +23,7 @@ void f_over_samples(benchmark::State& state)
         x = sample_double(s);
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(polynomial_in<Extended>(xs[i++ % 1024]));
+        benchmark::DoNotOptimize(polynomial<Extended>(xs[i++ % 1024]));
     }
 }
 
@@ -43,7 +43,7 @@ void f_dependent_calls(benchmark::State& state)
     double r = 0;
     for (auto _ : state) {
         const std::size_t at = (i++ + (bits_of_double(r) & hidden_zero)) % 1024;
-        r = polynomial_in<Extended>(xs[at]);
+        r = polynomial<Extended>(xs[at]);
     }
     benchmark::DoNotOptimize(r);
 }
@@ -53,7 +53,7 @@ void widest_solve(benchmark::State& state)
 {
     for (auto _ : state) {
         const bisection_result r =
-            bisect_in<Extended>(polynomial_in<Extended>, -1e308, 1e308, bisection_pass_limit);
+            bisect<Extended>(polynomial<Extended>, -1e308, 1e308, bisection_pass_limit);
         benchmark::DoNotOptimize(r.midpoint);
     }
 }

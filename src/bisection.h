@@ -1,8 +1,7 @@
 // The halving itself, apart from the console: one step that keeps g at both
 // ends, a convergence test of its own, and a loop that counts the passes.
 // The templates take any type with the x87 extended format, so that the
-// native and the software type can be compared in one program;
-// bisection.cpp binds them to this build's extended type.
+// native and the software type can be compared in one program.
 #ifndef NIBUNHOU_BISECTION_H
 #define NIBUNHOU_BISECTION_H
 
@@ -40,48 +39,35 @@ struct bisection_result {
     bracket ends;     // the bracket the last pass left behind
 };
 
-// This build's instances of the templates below.
+// The arithmetic, for any type with the x87 extended format: the program
+// uses its build's extended, the tests compare the native and the software
+// type through the same code.
 
 // (left + right) / 2: the sum in extended precision, then rounded to double.
-double midpoint_of(double left, double right);
-
-// |left - right| < tolerance, the difference kept in extended precision.
-// Strict, and false when either bound is NaN.
-bool narrower_than_tolerance(double left, double right);
-
-// Signs of a product of two g values, formed in extended precision so that
-// it neither underflows to zero nor overflows; all false for a NaN product.
-bool product_is_zero(double a, double b);
-bool product_is_positive(double a, double b);
-bool product_is_negative(double a, double b);
-
-// Steps until an outcome other than undecided; the pass limit is checked
-// before the width.
-bisection_result bisect(real_function g, double left, double right,
-                        int pass_limit = bisection_pass_limit);
-
-// The arithmetic, for any extended type.
-
 template <typename Extended>
-double midpoint_in(double left, double right)
+double midpoint_of(double left, double right)
 {
     return to_double(half(Extended(left) + right));
 }
 
+// |left - right| < tolerance, the difference kept in extended precision.
+// Strict, and false when either bound is NaN.
 template <typename Extended>
-bool narrower_in(double left, double right)
+bool narrower_than_tolerance(double left, double right)
 {
     return magnitude(Extended(left) - right) < Extended(bisection_tolerance);
 }
 
+// Signs of a product of two g values, formed in extended precision so that
+// it neither underflows to zero nor overflows; all false for a NaN product.
 template <typename Extended>
-bool product_is_zero_in(double a, double b) { return Extended(a) * b == Extended(0.0); }
+bool product_is_zero(double a, double b) { return Extended(a) * b == Extended(0.0); }
 
 template <typename Extended>
-bool product_is_positive_in(double a, double b) { return Extended(a) * b > Extended(0.0); }
+bool product_is_positive(double a, double b) { return Extended(a) * b > Extended(0.0); }
 
 template <typename Extended>
-bool product_is_negative_in(double a, double b) { return Extended(a) * b < Extended(0.0); }
+bool product_is_negative(double a, double b) { return Extended(a) * b < Extended(0.0); }
 
 inline bracket bracket_of(real_function g, double left, double right)
 {
@@ -91,25 +77,25 @@ inline bracket bracket_of(real_function g, double left, double right)
 // One halving: computes the midpoint, stops on an exact root or a bracket
 // without a change of sign, otherwise moves one end onto the midpoint.
 template <typename Extended>
-bisection_outcome bisection_step_in(real_function g, bracket& b, double& midpoint)
+bisection_outcome bisection_step(real_function g, bracket& b, double& midpoint)
 {
-    midpoint = midpoint_in<Extended>(b.left, b.right);
+    midpoint = midpoint_of<Extended>(b.left, b.right);
     const double g_mid = g(midpoint);
 
     // Ends of opposite signs, the usual bracket, are neither zero nor
     // without a change of sign: one test stands for three that would fail.
-    const bool ends_differ = product_is_negative_in<Extended>(b.g_left, b.g_right);
+    const bool ends_differ = product_is_negative<Extended>(b.g_left, b.g_right);
     if (!ends_differ && b.g_left == 0)
         return bisection_outcome::left_is_root;
     if (!ends_differ && b.g_right == 0)
         return bisection_outcome::right_is_root;
-    if (product_is_zero_in<Extended>(g_mid, b.g_left))
+    if (product_is_zero<Extended>(g_mid, b.g_left))
         return bisection_outcome::midpoint_is_root;
-    if (!ends_differ && product_is_positive_in<Extended>(b.g_left, b.g_right))
+    if (!ends_differ && product_is_positive<Extended>(b.g_left, b.g_right))
         return bisection_outcome::no_sign_change;
 
     // A NaN product is not negative, so NaN moves the left end.
-    if (product_is_negative_in<Extended>(b.g_left, g_mid)) {
+    if (product_is_negative<Extended>(b.g_left, g_mid)) {
         b.right = midpoint;
         b.g_right = g_mid;
     } else {
@@ -119,17 +105,19 @@ bisection_outcome bisection_step_in(real_function g, bracket& b, double& midpoin
     return bisection_outcome::undecided;
 }
 
+// Steps until an outcome other than undecided; the pass limit is checked
+// before the width, and only while the step is undecided.
 template <typename Extended>
-bisection_result bisect_in(real_function g, double left, double right, int pass_limit)
+bisection_result bisect(real_function g, double left, double right, int pass_limit = bisection_pass_limit)
 {
     // Locals, not the result, so that the loop need not store every pass.
     bracket b = bracket_of(g, left, right);
     double midpoint = 0.0;
     for (int passes = 1;; ++passes) {
-        bisection_outcome outcome = bisection_step_in<Extended>(g, b, midpoint);
+        bisection_outcome outcome = bisection_step<Extended>(g, b, midpoint);
         if (outcome == bisection_outcome::undecided && passes == pass_limit)
             outcome = bisection_outcome::pass_limit;
-        else if (outcome == bisection_outcome::undecided && narrower_in<Extended>(b.left, b.right))
+        else if (outcome == bisection_outcome::undecided && narrower_than_tolerance<Extended>(b.left, b.right))
             outcome = bisection_outcome::converged;
         if (outcome != bisection_outcome::undecided)
             return bisection_result{outcome, passes, midpoint, b};

@@ -1,4 +1,4 @@
-// The solver's messages: what each outcome prints, and its exit status.
+// The solver's messages and the process's exit statuses.
 #include "outcome_messages.h"
 
 void print_outcome(std::FILE* out, const bisection_result& r)
@@ -14,8 +14,8 @@ void print_outcome(std::FILE* out, const bisection_result& r)
         std::fprintf(out, "kai ha riget number desu\n %f\n", r.ends.right);
         break;
     case bisection_outcome::midpoint_is_root:
-        std::fprintf(out, "kai ha ireta atai no hanbun desu\n %f\n",
-                     midpoint_of(r.ends.left, r.ends.right));
+        // (left + right) / 2 of this pass's ends: the pass's midpoint.
+        std::fprintf(out, "kai ha ireta atai no hanbun desu\n %f\n", r.midpoint);
         break;
     case bisection_outcome::no_sign_change:
         // The text ends in its own line feed, so an empty line follows.
@@ -33,3 +33,7 @@ int exit_status_of(bisection_outcome outcome)
 {
     return outcome == bisection_outcome::pass_limit ? 1 : 0;
 }
+
+void print_not_a_number(std::FILE* out) { std::fputs("suuji wo nyuuryoku site kudasai\n", out); }
+
+void print_input_ended(std::FILE* out) { std::fputs("nyuuryoku ga owarimasita\n", out); }

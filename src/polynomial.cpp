@@ -3,4 +3,4 @@
 
 #include "extended.h"
 
-double f(double x) { return polynomial_in<extended>(x); }
+double f(double x) { return polynomial<extended>(x); }

@@ -17,7 +17,7 @@ inline constexpr char plot_expression[] = "x*x*x*x*x-3*x*x*x*x-3*x*x*x-8*x*x+8*x
 // each term is subtracted or added in turn, and nothing is rounded to
 // double before the end.
 template <typename Extended>
-double polynomial_in(double x)
+double polynomial(double x)
 {
     const Extended X = x;  // exact: converting once or at each use is the same
     const Extended a = X * X * X * X * X;

@@ -4,15 +4,12 @@
 #include <cstdlib>
 
 #include "bisection.h"
+#include "extended.h"
 #include "outcome_messages.h"
 #include "polynomial.h"
 #include "routines.h"
 
 namespace {
-
-// A run that ended before both bounds were typed found no root: it must
-// not report success, nor be mistaken for the pass limit (1).
-constexpr int status_input_ended = 2;
 
 [[noreturn]] void end_run(int status)
 {
@@ -44,10 +41,10 @@ double read_bound(const char* prompt)
             return bound;
         if (got == EOF || !discard_rest_of_line())
             break;
-        std::puts("suuji wo nyuuryoku site kudasai");
+        print_not_a_number(stdout);
     }
-    std::puts("nyuuryoku ga owarimasita");
-    end_run(status_input_ended);
+    print_input_ended(stdout);
+    end_run(exit_status_input_ended);
 }
 
 } // namespace
@@ -56,7 +53,7 @@ int nibunhou()
 {
     const double left = read_bound("left number");
     const double right = read_bound("right number");
-    const bisection_result r = bisect(f, left, right);
+    const bisection_result r = bisect<extended>(f, left, right);
     print_outcome(stdout, r);
     if (r.outcome != bisection_outcome::converged)
         end_run(exit_status_of(r.outcome));

@@ -35,6 +35,11 @@ inline int leading_zeros(std::uint64_t x)
 #endif
 }
 
+inline bool is_zero(wide a) { return a.high == 0 && a.low == 0; }
+
+// a != 0.
+inline int leading_zeros(wide a) { return a.high != 0 ? leading_zeros(a.high) : 64 + leading_zeros(a.low); }
+
 #if NIBUNHOU_HAVE_INT128
 __extension__ typedef unsigned __int128 u128;
 
@@ -79,8 +84,6 @@ inline wide subtract(wide a, wide b)
     return wide{a.high - b.high - (a.low < b.low ? 1 : 0), a.low - b.low};
 #endif
 }
-
-inline bool is_zero(wide a) { return a.high == 0 && a.low == 0; }
 
 // count < 128. Counts of 0 and 1 are the common ones and follow the data,
 // so they take the general path, without a branch of their own: the bits

@@ -25,29 +25,29 @@ std::string six_decimals(double x)
 TEST(Midpoint, SumIsExtendedThenRoundedTwice)
 {
     // A sum in double would give 0.5 + 2^-53.
-    EXPECT_EQ(midpoint_of(1.0, 0x1p-53 + 0x1p-80), 0.5);
-    EXPECT_EQ(midpoint_of(0x1p-53 + 0x1p-80, 1.0), 0.5);
+    EXPECT_EQ(midpoint_of<extended>(1.0, 0x1p-53 + 0x1p-80), 0.5);
+    EXPECT_EQ(midpoint_of<extended>(0x1p-53 + 0x1p-80, 1.0), 0.5);
     // No overflow at the ends of the double range.
-    EXPECT_EQ(midpoint_of(DBL_MAX, DBL_MAX), DBL_MAX);
-    EXPECT_EQ(midpoint_of(-1e308, 1e308), 0.0);
-    EXPECT_EQ(midpoint_of(4, 5), 4.5);
-    EXPECT_TRUE(std::isnan(midpoint_of(INFINITY, -INFINITY)));
-    EXPECT_TRUE(std::isnan(midpoint_of(NAN, 1)));
+    EXPECT_EQ(midpoint_of<extended>(DBL_MAX, DBL_MAX), DBL_MAX);
+    EXPECT_EQ(midpoint_of<extended>(-1e308, 1e308), 0.0);
+    EXPECT_EQ(midpoint_of<extended>(4, 5), 4.5);
+    EXPECT_TRUE(std::isnan(midpoint_of<extended>(INFINITY, -INFINITY)));
+    EXPECT_TRUE(std::isnan(midpoint_of<extended>(NAN, 1)));
 }
 
 TEST(Width, StrictAgainstTheDoubleTolerance)
 {
-    EXPECT_FALSE(narrower_than_tolerance(0, 1e-6)) << "equal width must not stop";
-    EXPECT_FALSE(narrower_than_tolerance(1e-6, 0));
-    EXPECT_TRUE(narrower_than_tolerance(0, std::nextafter(1e-6, 0.0)));
-    EXPECT_TRUE(narrower_than_tolerance(4.119828, 4.1198285));
-    EXPECT_FALSE(narrower_than_tolerance(4, 4.0000011));
+    EXPECT_FALSE(narrower_than_tolerance<extended>(0, 1e-6)) << "equal width must not stop";
+    EXPECT_FALSE(narrower_than_tolerance<extended>(1e-6, 0));
+    EXPECT_TRUE(narrower_than_tolerance<extended>(0, std::nextafter(1e-6, 0.0)));
+    EXPECT_TRUE(narrower_than_tolerance<extended>(4.119828, 4.1198285));
+    EXPECT_FALSE(narrower_than_tolerance<extended>(4, 4.0000011));
 }
 
 TEST(Width, DifferenceIsNotRoundedToDouble)
 {
     // 1e-6 - 2^-80 rounds to 1e-6 as a double, which is not narrower.
-    EXPECT_TRUE(narrower_than_tolerance(0x1p-80, 1e-6));
+    EXPECT_TRUE(narrower_than_tolerance<extended>(0x1p-80, 1e-6));
 }
 
 TEST(Width, ToleranceIsTheDoubleNotTheExtended1e6)
@@ -58,15 +58,15 @@ TEST(Width, ToleranceIsTheDoubleNotTheExtended1e6)
     ASSERT_LT(std::fabs(-0x1p-75L - 1e-6), 1e-6L);
     ASSERT_GT(std::fabs(-0x1p-75L - 1e-6), 1e-6);
 #endif
-    EXPECT_FALSE(narrower_than_tolerance(-0x1p-75, 1e-6));
+    EXPECT_FALSE(narrower_than_tolerance<extended>(-0x1p-75, 1e-6));
 }
 
 TEST(Width, NaNAndInfiniteBoundsNeverConverge)
 {
-    EXPECT_FALSE(narrower_than_tolerance(NAN, 1));
-    EXPECT_FALSE(narrower_than_tolerance(1, NAN));
-    EXPECT_FALSE(narrower_than_tolerance(INFINITY, INFINITY));
-    EXPECT_FALSE(narrower_than_tolerance(4, INFINITY));
+    EXPECT_FALSE(narrower_than_tolerance<extended>(NAN, 1));
+    EXPECT_FALSE(narrower_than_tolerance<extended>(1, NAN));
+    EXPECT_FALSE(narrower_than_tolerance<extended>(INFINITY, INFINITY));
+    EXPECT_FALSE(narrower_than_tolerance<extended>(4, INFINITY));
 }
 
 struct product_case {
@@ -92,9 +92,9 @@ TEST(ProductSigns, ExtendedRangeInfinitiesAndNaN)
         {1.0, NAN, false, false, false},
     };
     for (const product_case& c : cases) {
-        EXPECT_EQ(product_is_zero(c.a, c.b), c.zero) << c.a << " * " << c.b;
-        EXPECT_EQ(product_is_positive(c.a, c.b), c.positive) << c.a << " * " << c.b;
-        EXPECT_EQ(product_is_negative(c.a, c.b), c.negative) << c.a << " * " << c.b;
+        EXPECT_EQ(product_is_zero<extended>(c.a, c.b), c.zero) << c.a << " * " << c.b;
+        EXPECT_EQ(product_is_positive<extended>(c.a, c.b), c.positive) << c.a << " * " << c.b;
+        EXPECT_EQ(product_is_negative<extended>(c.a, c.b), c.negative) << c.a << " * " << c.b;
     }
 }
 
@@ -131,7 +131,7 @@ const solve_case solve_cases[] = {
 
 using solver = bisection_result (*)(double left, double right);
 
-bisection_result program_solver(double left, double right) { return bisect(f, left, right); }
+bisection_result program_solver(double left, double right) { return bisect<extended>(f, left, right); }
 
 // The table through one solver: outcome, passes and printed midpoint, and,
 // given another solver, the same bracket to the bit as that one leaves.
@@ -161,7 +161,7 @@ TEST(Bisect, SoftwareExtendedTypeTakesTheSamePath)
 {
     expect_solve_table(
         [](double left, double right) {
-            return bisect_in<soft_extended>(polynomial_in<soft_extended>, left, right, bisection_pass_limit);
+            return bisect<soft_extended>(polynomial<soft_extended>, left, right, bisection_pass_limit);
         },
         program_solver);
 }
@@ -179,12 +179,12 @@ TEST(BisectionStep, EveryPassKeepsTheBracket)
         int passes = 0;
         for (bool narrow = false; !narrow;) {
             ++passes;
-            ASSERT_EQ(bisection_step_in<extended>(f, b, midpoint), bisection_outcome::undecided);
+            ASSERT_EQ(bisection_step<extended>(f, b, midpoint), bisection_outcome::undecided);
             ASSERT_TRUE(midpoint == b.left || midpoint == b.right);
             ASSERT_EQ(b.g_left, f(b.left));
             ASSERT_EQ(b.g_right, f(b.right));
-            ASSERT_TRUE(product_is_negative(b.g_left, b.g_right)) << "pass " << passes;
-            narrow = narrower_than_tolerance(b.left, b.right);
+            ASSERT_TRUE(product_is_negative<extended>(b.g_left, b.g_right)) << "pass " << passes;
+            narrow = narrower_than_tolerance<extended>(b.left, b.right);
         }
         EXPECT_EQ(passes, c.passes);
         EXPECT_EQ(six_decimals(midpoint), c.printed);
@@ -196,16 +196,16 @@ TEST(Bisect, ConvergedBracketHoldsTheRootAndIsJustNarrowEnough)
     for (const solve_case& c : solve_cases) {
         if (c.outcome != bisection_outcome::converged)
             continue;
-        const bisection_result r = bisect(f, c.left, c.right);
+        const bisection_result r = bisect<extended>(f, c.left, c.right);
         const bracket& b = r.ends;
         SCOPED_TRACE(std::to_string(c.left) + ", " + std::to_string(c.right));
         EXPECT_TRUE(r.midpoint == b.left || r.midpoint == b.right);
         EXPECT_EQ(b.g_left, f(b.left));
         EXPECT_EQ(b.g_right, f(b.right));
         EXPECT_LT(b.g_left * b.g_right, 0.0);
-        EXPECT_TRUE(narrower_than_tolerance(b.left, b.right));
+        EXPECT_TRUE(narrower_than_tolerance<extended>(b.left, b.right));
         if (r.passes > 1) {
-            EXPECT_FALSE(narrower_than_tolerance(2 * b.left - b.right, b.right))
+            EXPECT_FALSE(narrower_than_tolerance<extended>(2 * b.left - b.right, b.right))
                 << "the bracket of the pass before was already narrow enough";
         }
     }
@@ -217,17 +217,17 @@ double line_through_one(double x) { return x - 1; }
 TEST(Bisect, PassLimitIsTestedBeforeTheWidth)
 {
     // 4 and 5 first become narrow enough on pass 20.
-    const bisection_result at_limit = bisect(f, 4, 5, 20);
+    const bisection_result at_limit = bisect<extended>(f, 4, 5, 20);
     EXPECT_EQ(at_limit.outcome, bisection_outcome::pass_limit);
     EXPECT_EQ(at_limit.passes, 20);
-    EXPECT_TRUE(narrower_than_tolerance(at_limit.ends.left, at_limit.ends.right));
+    EXPECT_TRUE(narrower_than_tolerance<extended>(at_limit.ends.left, at_limit.ends.right));
 
-    const bisection_result past_limit = bisect(f, 4, 5, 21);
+    const bisection_result past_limit = bisect<extended>(f, 4, 5, 21);
     EXPECT_EQ(past_limit.outcome, bisection_outcome::converged);
     EXPECT_EQ(past_limit.passes, 20);
 
     // An outcome found on the last allowed pass is that outcome.
-    const bisection_result root_on_last_pass = bisect(line_through_one, 1, 3, 1);
+    const bisection_result root_on_last_pass = bisect<extended>(line_through_one, 1, 3, 1);
     EXPECT_EQ(root_on_last_pass.outcome, bisection_outcome::left_is_root);
     EXPECT_EQ(root_on_last_pass.passes, 1);
 }
@@ -235,7 +235,7 @@ TEST(Bisect, PassLimitIsTestedBeforeTheWidth)
 TEST(Bisect, InfiniteBoundMovesTheLeftEnd)
 {
     // f(inf) is NaN, so every pass takes the second branch.
-    const bisection_result r = bisect(f, 4, INFINITY);
+    const bisection_result r = bisect<extended>(f, 4, INFINITY);
     EXPECT_EQ(r.ends.left, INFINITY);
     EXPECT_EQ(r.ends.right, INFINITY);
 }
@@ -307,7 +307,7 @@ TEST(Bisect, ExactZerosAndTheirMessages)
         {f, 4, INFINITY, bisection_outcome::pass_limit, 2000, "not syusoku\n", 1},
     };
     for (const exact_zero_case& c : cases) {
-        const bisection_result r = bisect(c.g, c.left, c.right);
+        const bisection_result r = bisect<extended>(c.g, c.left, c.right);
         SCOPED_TRACE(c.message);
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_EQ(r.passes, c.passes);

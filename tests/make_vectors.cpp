@@ -44,7 +44,7 @@ int main()
         const double x = sample_double(s);
         std::printf("f");
         print_bits(x);
-        print_bits(polynomial_in<long double>(x));
+        print_bits(polynomial<long double>(x));
         std::printf("\n");
     }
     for (int i = 0; i < 3000; ++i) {
@@ -53,7 +53,7 @@ int main()
         std::printf("mid");
         print_bits(x);
         print_bits(y);
-        print_bits(midpoint_in<long double>(x, y));
+        print_bits(midpoint_of<long double>(x, y));
         std::printf("\n");
     }
     for (int i = 0; i < 1000; ++i) {
@@ -62,7 +62,7 @@ int main()
         std::printf("width");
         print_bits(x);
         print_bits(y);
-        std::printf(" %d\n", narrower_in<long double>(x, y));
+        std::printf(" %d\n", narrower_than_tolerance<long double>(x, y));
     }
     for (int i = 0; i < 2000; ++i) {
         const double x = sample_double(s);
@@ -70,8 +70,8 @@ int main()
         std::printf("product");
         print_bits(x);
         print_bits(y);
-        std::printf(" %d %d %d\n", product_is_zero_in<long double>(x, y), product_is_positive_in<long double>(x, y),
-                    product_is_negative_in<long double>(x, y));
+        std::printf(" %d %d %d\n", product_is_zero<long double>(x, y), product_is_positive<long double>(x, y),
+                    product_is_negative<long double>(x, y));
     }
     return 0;
 }

@@ -126,14 +126,14 @@ TEST_F(AgainstMpfr, Polynomial)
     sample_source s{11};
     for (int i = 0; i < samples; ++i) {
         const double x = sample_double(s);
-        expect_same_double(polynomial_in<soft_extended>(x), polynomial_in_mpfr(x),
+        expect_same_double(polynomial<soft_extended>(x), polynomial_in_mpfr(x),
                            "f(" + describe(x) + ")");
     }
     // The value that tells the formats apart, and f's overflow threshold.
     const double edges[] = {4.119828246330092, 4.476546622757235e61, 4.476546622757236e61,
                             -4.476546622757235e61, -4.476546622757236e61};
     for (double x : edges)
-        expect_same_double(polynomial_in<soft_extended>(x), polynomial_in_mpfr(x),
+        expect_same_double(polynomial<soft_extended>(x), polynomial_in_mpfr(x),
                            "f(" + describe(x) + ")");
 }
 
@@ -150,13 +150,13 @@ TEST_F(AgainstMpfr, MidpointWidthAndProductsOfDoubles)
 
         apply(mpfr_add, r, a, b);
         mpfr_div_2ui(r.value, r.value, 1, MPFR_RNDN);
-        expect_same_double(midpoint_in<soft_extended>(x, y), mpfr_get_d(r.value, MPFR_RNDN),
+        expect_same_double(midpoint_of<soft_extended>(x, y), mpfr_get_d(r.value, MPFR_RNDN),
                            "midpoint of " + describe(x) + " and " + describe(y));
 
         apply(mpfr_sub, r, a, b);
         ASSERT_TRUE(same(soft_extended(x) - y, r)) << describe(x) << " - " << describe(y);
         mpfr_abs(r.value, r.value, MPFR_RNDN);
-        ASSERT_EQ(narrower_in<soft_extended>(x, y), mpfr_cmp_d(r.value, bisection_tolerance) < 0 && !mpfr_nan_p(r.value))
+        ASSERT_EQ(narrower_than_tolerance<soft_extended>(x, y), mpfr_cmp_d(r.value, bisection_tolerance) < 0 && !mpfr_nan_p(r.value))
             << "width of " << describe(x) << " and " << describe(y);
 
         apply(mpfr_mul, r, a, b);

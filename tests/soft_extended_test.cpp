@@ -177,10 +177,10 @@ TEST(SoftExtended, HalfIsExact)
 
 TEST(SoftExtended, PolynomialAtTheRootTellsThe64BitFormat)
 {
-    EXPECT_EQ(polynomial_in<soft_extended>(4.119828246330092), -4.9987791683747673e-14);
-    EXPECT_EQ(polynomial_in<soft_extended>(4.476546622757235e61), DBL_MAX);
-    EXPECT_EQ(polynomial_in<soft_extended>(4.476546622757236e61), INFINITY);
-    EXPECT_TRUE(std::isnan(polynomial_in<soft_extended>(-INFINITY)));
+    EXPECT_EQ(polynomial<soft_extended>(4.119828246330092), -4.9987791683747673e-14);
+    EXPECT_EQ(polynomial<soft_extended>(4.476546622757235e61), DBL_MAX);
+    EXPECT_EQ(polynomial<soft_extended>(4.476546622757236e61), INFINITY);
+    EXPECT_TRUE(std::isnan(polynomial<soft_extended>(-INFINITY)));
 }
 
 #ifndef NDEBUG
@@ -283,9 +283,9 @@ TEST(SoftExtendedAgainstX87, PolynomialAndMidpoint)
     sample_source s{5};
     for (int i = 0; i < hardware_samples; ++i) {
         const double x = sample_double(s), y = sample_double(s);
-        ASSERT_TRUE(same_bits_or_both_nan(polynomial_in<soft_extended>(x), polynomial_in<long double>(x)))
+        ASSERT_TRUE(same_bits_or_both_nan(polynomial<soft_extended>(x), polynomial<long double>(x)))
             << "f(" << describe(x) << ")";
-        ASSERT_TRUE(same_bits_or_both_nan(midpoint_in<soft_extended>(x, y), midpoint_in<long double>(x, y)))
+        ASSERT_TRUE(same_bits_or_both_nan(midpoint_of<soft_extended>(x, y), midpoint_of<long double>(x, y)))
             << "midpoint of " << describe(x) << " and " << describe(y);
     }
 }

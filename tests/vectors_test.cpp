@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "bisection.h"
+#include "extended.h"
 #include "bits.h"
 #include "polynomial.h"
 #include "samples.h"
@@ -39,27 +40,27 @@ TEST(X87Vectors, ThisBuildAndTheSoftwareTypeGiveTheHardwareResults)
         if (std::strcmp(op, "f") == 0) {
             ASSERT_EQ(std::sscanf(line, "f %" SCNx64 " %" SCNx64, &a, &b), 2) << what;
             expect_same(f(double_of_bits(a)), b, "f " + what);
-            expect_same(polynomial_in<soft_extended>(double_of_bits(a)), b, "soft f " + what);
+            expect_same(polynomial<soft_extended>(double_of_bits(a)), b, "soft f " + what);
         } else if (std::strcmp(op, "mid") == 0) {
             ASSERT_EQ(std::sscanf(line, "mid %" SCNx64 " %" SCNx64 " %" SCNx64, &a, &b, &c), 3) << what;
             const double x = double_of_bits(a), y = double_of_bits(b);
-            expect_same(midpoint_of(x, y), c, "midpoint " + what);
-            expect_same(midpoint_in<soft_extended>(x, y), c, "soft midpoint " + what);
+            expect_same(midpoint_of<extended>(x, y), c, "midpoint " + what);
+            expect_same(midpoint_of<soft_extended>(x, y), c, "soft midpoint " + what);
         } else if (std::strcmp(op, "width") == 0) {
             ASSERT_EQ(std::sscanf(line, "width %" SCNx64 " %" SCNx64 " %d", &a, &b, &narrower), 3) << what;
             const double x = double_of_bits(a), y = double_of_bits(b);
-            EXPECT_EQ(narrower_than_tolerance(x, y), narrower != 0) << what;
-            EXPECT_EQ(narrower_in<soft_extended>(x, y), narrower != 0) << "soft " << what;
+            EXPECT_EQ(narrower_than_tolerance<extended>(x, y), narrower != 0) << what;
+            EXPECT_EQ(narrower_than_tolerance<soft_extended>(x, y), narrower != 0) << "soft " << what;
         } else if (std::strcmp(op, "product") == 0) {
             ASSERT_EQ(std::sscanf(line, "product %" SCNx64 " %" SCNx64 " %d %d %d", &a, &b, &zero,
                                   &positive, &negative), 5) << what;
             const double x = double_of_bits(a), y = double_of_bits(b);
-            EXPECT_EQ(product_is_zero(x, y), zero != 0) << what;
-            EXPECT_EQ(product_is_positive(x, y), positive != 0) << what;
-            EXPECT_EQ(product_is_negative(x, y), negative != 0) << what;
-            EXPECT_EQ(product_is_zero_in<soft_extended>(x, y), zero != 0) << "soft " << what;
-            EXPECT_EQ(product_is_positive_in<soft_extended>(x, y), positive != 0) << "soft " << what;
-            EXPECT_EQ(product_is_negative_in<soft_extended>(x, y), negative != 0) << "soft " << what;
+            EXPECT_EQ(product_is_zero<extended>(x, y), zero != 0) << what;
+            EXPECT_EQ(product_is_positive<extended>(x, y), positive != 0) << what;
+            EXPECT_EQ(product_is_negative<extended>(x, y), negative != 0) << what;
+            EXPECT_EQ(product_is_zero<soft_extended>(x, y), zero != 0) << "soft " << what;
+            EXPECT_EQ(product_is_positive<soft_extended>(x, y), positive != 0) << "soft " << what;
+            EXPECT_EQ(product_is_negative<soft_extended>(x, y), negative != 0) << "soft " << what;
         } else {
             ADD_FAILURE() << "unknown line " << what;
         }
