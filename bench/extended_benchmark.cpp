@@ -83,7 +83,7 @@ void chained_sums(benchmark::State& state)
     Extended terms[chain_length];
     sample_source s{31};
     for (Extended& t : terms)
-        t = near(s, s.below(2) ? 1.0 : -1.0, 52) * static_cast<double>(1 + s.below(8));
+        t = sample_near(s, s.below(2) ? 1.0 : -1.0, 52) * static_cast<double>(1 + s.below(8));
     run_chain(state, terms, [](const Extended& a, const Extended& b) { return a + b; });
 }
 
@@ -95,7 +95,7 @@ void chained_products(benchmark::State& state)
     Extended factors[chain_length];
     sample_source s{32};
     for (Extended& x : factors)
-        x = near(s, s.below(2) ? 0.999 : 1.001, 40);
+        x = sample_near(s, s.below(2) ? 0.999 : 1.001, 40);
     run_chain(state, factors, [](const Extended& a, const Extended& b) { return a * b; });
 }
 

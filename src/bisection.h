@@ -84,6 +84,8 @@ bisection_outcome bisection_step(real_function g, bracket& b, double& midpoint)
 
     // Ends of opposite signs, the usual bracket, are neither zero nor
     // without a change of sign: one test stands for three that would fail.
+    // It is there for speed (72 instructions a pass on [4, 5] against 84),
+    // and it must take the ends' own values.
     const bool ends_differ = product_is_negative<Extended>(b.g_left, b.g_right);
     if (!ends_differ && b.g_left == 0)
         return bisection_outcome::left_is_root;

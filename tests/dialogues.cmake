@@ -126,3 +126,5 @@ dialogue(input_ends_inside_unreadable_bound INPUT "4\nxyz"
   OUTPUT "${L}${R}${ENDED}${BYE}" STATUS 2)
 dialogue(input_ends_after_unreadable_line INPUT "xyz\n"
   OUTPUT "${L}${AGAIN}${L}${ENDED}${BYE}" STATUS 2)
+dialogue(input_ends_after_two_unreadable_lines INPUT "x\ny\n"
+  OUTPUT "${L}${AGAIN}${L}${AGAIN}${L}${ENDED}${BYE}" STATUS 2)

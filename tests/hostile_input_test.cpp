@@ -109,13 +109,6 @@ TEST(HostileInput, FixedEdges)
         expect_sound(input);
 }
 
-TEST(HostileInput, TwoUnreadableNumbersNeverExitZero)
-{
-    const run_result r = run_program(program, "x\ny\n");
-    EXPECT_EQ(property_violation(r), "");
-    EXPECT_EQ(r.status, 2);
-}
-
 // Output errors are ignored; the run still reads its input and ends with
 // the status of its outcome. A closed input is an ended input.
 TEST(StreamFaults, ClosedOrFullOutputAndClosedInput)

@@ -9,6 +9,7 @@
 #include <mpfr.h>
 
 #include "bisection.h"
+#include "f_edges.h"
 #include "bits.h"
 #include "polynomial.h"
 #include "samples.h"
@@ -129,12 +130,9 @@ TEST_F(AgainstMpfr, Polynomial)
         expect_same_double(polynomial<soft_extended>(x), polynomial_in_mpfr(x),
                            "f(" + describe(x) + ")");
     }
-    // The value that tells the formats apart, and f's overflow threshold.
-    const double edges[] = {4.119828246330092, 4.476546622757235e61, 4.476546622757236e61,
-                            -4.476546622757235e61, -4.476546622757236e61};
-    for (double x : edges)
-        expect_same_double(polynomial<soft_extended>(x), polynomial_in_mpfr(x),
-                           "f(" + describe(x) + ")");
+    for (const f_edge& c : f_edges)
+        expect_same_double(polynomial<soft_extended>(c.x), polynomial_in_mpfr(c.x),
+                           "f(" + describe(c.x) + ")");
 }
 
 TEST_F(AgainstMpfr, MidpointWidthAndProductsOfDoubles)

@@ -9,57 +9,44 @@
 #include <gtest/gtest.h>
 
 #include "bits.h"
+#include "extended.h"
+#include "f_edges.h"
 #include "polynomial.h"
+#include "soft_extended.h"
 
 namespace {
 
-struct exact_case {
-    double x;
-    double expected;
-};
-
-const exact_case exact_cases[] = {
-    {0, -10},
-    {1, -15},
-    {2, -66},
-    {3, -139},
-    {4, -42},
-    {5, 705},
-    {-1, -27},
-    // Nearest double to the root: 53-bit intermediates would give
-    // -7.105427357601002e-14, 113-bit ones -5.0093556897483955e-14.
-    {4.119828246330092, -4.9987791683747673e-14},
-    // The largest argument with a finite result, and the next double.
-    {4.476546622757235e61, DBL_MAX},
-    {4.476546622757236e61, INFINITY},
-    {-4.476546622757235e61, -DBL_MAX},
-    {-4.476546622757236e61, -INFINITY},
-    {1e62, INFINITY},
-    {-1e62, -INFINITY},
-    {DBL_MAX, INFINITY},
-    {-DBL_MAX, -INFINITY},
-};
+// Both types through the same table: the build's, and the software one,
+// which every platform can run.
+template <typename Extended>
+void expect_edges()
+{
+    for (const f_edge& c : f_edges) {
+        const double got = polynomial<Extended>(c.x);
+        EXPECT_EQ(bits_of_double(got), bits_of_double(c.f))
+            << "f(" << describe(c.x) << ") = " << describe(got) << ", want " << describe(c.f);
+    }
+}
 
 TEST(F, ExactValuesBitForBit)
 {
-    for (const exact_case& c : exact_cases) {
-        const double got = f(c.x);
-        EXPECT_EQ(bits_of_double(got), bits_of_double(c.expected))
-            << "f(" << describe(c.x) << ") = " << describe(got) << ", want " << describe(c.expected);
-    }
+    expect_edges<extended>();
+    expect_edges<soft_extended>();
+    EXPECT_EQ(bits_of_double(f(nearest_double_to_root)), bits_of_double(-4.9987791683747673e-14));
 }
 
 TEST(F, InfiniteArgumentsGiveNaN)
 {
     // The sign of that NaN differs between platforms, so only isnan is asked.
-    EXPECT_TRUE(std::isnan(f(INFINITY)));
-    EXPECT_TRUE(std::isnan(f(-INFINITY)));
-    EXPECT_TRUE(std::isnan(f(NAN)));
+    for (double x : {INFINITY, -INFINITY, NAN}) {
+        EXPECT_TRUE(std::isnan(f(x)));
+        EXPECT_TRUE(std::isnan(polynomial<soft_extended>(x)));
+    }
 }
 
 TEST(F, NeverZeroAndOneSignChangeAroundTheRoot)
 {
-    double x = 4.119828246330092;
+    double x = nearest_double_to_root;
     for (int i = 0; i < 1000; ++i)
         x = std::nextafter(x, 0.0);
     int sign_changes = 0;

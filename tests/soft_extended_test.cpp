@@ -175,14 +175,6 @@ TEST(SoftExtended, HalfIsExact)
     EXPECT_TRUE(same_value_bits(half(soft_extended(-INFINITY)), soft_extended(-INFINITY)));
 }
 
-TEST(SoftExtended, PolynomialAtTheRootTellsThe64BitFormat)
-{
-    EXPECT_EQ(polynomial<soft_extended>(4.119828246330092), -4.9987791683747673e-14);
-    EXPECT_EQ(polynomial<soft_extended>(4.476546622757235e61), DBL_MAX);
-    EXPECT_EQ(polynomial<soft_extended>(4.476546622757236e61), INFINITY);
-    EXPECT_TRUE(std::isnan(polynomial<soft_extended>(-INFINITY)));
-}
-
 #ifndef NDEBUG
 // Where asserts are compiled in, the type refuses what it cannot hold.
 TEST(SoftExtendedDeathTest, RefusesValuesOutsideItsRange)

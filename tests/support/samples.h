@@ -9,6 +9,8 @@
 #include <string>
 
 #include "bits.h"
+#include "double_layout.h"
+#include "f_edges.h"
 #include "soft_extended.h"
 
 struct sample_source {
@@ -27,7 +29,7 @@ struct sample_source {
 };
 
 // A double near a given one, by up to 2^spread units in the last place.
-inline double near(sample_source& s, double x, int spread)
+inline double sample_near(sample_source& s, double x, int spread)
 {
     const std::uint64_t offset = s.below(std::uint64_t{1} << spread);
     const std::uint64_t bits = bits_of_double(x);
@@ -39,27 +41,28 @@ inline double near(sample_source& s, double x, int spread)
 // moderate magnitudes, the root and f's overflow threshold.
 inline double sample_double(sample_source& s)
 {
-    const std::uint64_t sign = s.below(2) << 63;
-    const std::uint64_t fraction = s.next() & ((std::uint64_t{1} << 52) - 1);
+    using namespace double_layout;
+    const std::uint64_t sign = s.below(2) ? sign_bit : 0;
+    const std::uint64_t fraction = s.next() & fraction_mask;
     switch (s.below(8)) {
     case 0:
         return double_of_bits(s.next());
     case 1:
-        return double_of_bits(sign | fraction >> s.below(52));
+        return double_of_bits(sign | fraction >> s.below(fraction_bits));
     case 2:
-        return double_of_bits(sign | (s.below(2047) + 1) << 52 | fraction);
+        return double_of_bits(sign | (s.below(exponent_field_all_ones) + 1) << fraction_bits | fraction);
     case 3:
     case 4:
-        return double_of_bits(sign | (1023 - 40 + s.below(81)) << 52 | fraction);
+        return double_of_bits(sign | (exponent_bias - 40 + s.below(81)) << fraction_bits | fraction);
     case 5:
-        return near(s, 4.119828246330092, 1 + static_cast<int>(s.below(40)));
+        return sample_near(s, nearest_double_to_root, 1 + static_cast<int>(s.below(40)));
     case 6:
-        return near(s, s.below(2) ? 4.476546622757235e61 : -4.476546622757235e61,
+        return sample_near(s, s.below(2) ? largest_finite_argument : -largest_finite_argument,
                     static_cast<int>(s.below(12)));
     default:
         // Few significant bits: products and sums hit exact ties.
-        return double_of_bits(sign | (1023 - 30 + s.below(61)) << 52
-                              | (fraction & (~std::uint64_t{0} << (52 - s.below(12)))));
+        return double_of_bits(sign | (exponent_bias - 30 + s.below(61)) << fraction_bits
+                              | (fraction & (~std::uint64_t{0} << (fraction_bits - s.below(12)))));
     }
 }
 
