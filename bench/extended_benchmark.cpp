@@ -11,10 +11,11 @@
 #include "polynomial.h"
 #include "samples.h"
 #include "soft_extended.h"
+#include "soft_polynomial.h"
 
 namespace {
 
-template <typename Extended>
+template <double (*g)(double)>
 void f_over_samples(benchmark::State& state)
 {
     double xs[1024];
@@ -23,14 +24,14 @@ void f_over_samples(benchmark::State& state)
         x = sample_double(s);
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(polynomial<Extended>(xs[i++ % 1024]));
+        benchmark::DoNotOptimize(g(xs[i++ % 1024]));
     }
 }
 
 // Each argument is chosen by the result before: an index masked with a
 // zero that the compiler cannot see, so the call waits for the last one
 // without changing which samples are taken.
-template <typename Extended>
+template <double (*g)(double)>
 void f_dependent_calls(benchmark::State& state)
 {
     double xs[1024];
@@ -43,17 +44,16 @@ void f_dependent_calls(benchmark::State& state)
     double r = 0;
     for (auto _ : state) {
         const std::size_t at = (i++ + (bits_of_double(r) & hidden_zero)) % 1024;
-        r = polynomial<Extended>(xs[at]);
+        r = g(xs[at]);
     }
     benchmark::DoNotOptimize(r);
 }
 
-template <typename Extended>
+template <typename Extended, double (*g)(double)>
 void widest_solve(benchmark::State& state)
 {
     for (auto _ : state) {
-        const bisection_result r =
-            bisect<Extended>(polynomial<Extended>, -1e308, 1e308, bisection_pass_limit);
+        const bisection_result r = bisect<Extended>(g, -1e308, 1e308, bisection_pass_limit);
         benchmark::DoNotOptimize(r.midpoint);
     }
 }
@@ -99,12 +99,16 @@ void chained_products(benchmark::State& state)
     run_chain(state, factors, [](const Extended& a, const Extended& b) { return a * b; });
 }
 
-BENCHMARK(f_over_samples<long double>)->Name("f/native");
-BENCHMARK(f_over_samples<soft_extended>)->Name("f/software");
-BENCHMARK(f_dependent_calls<long double>)->Name("f_dependent/native");
-BENCHMARK(f_dependent_calls<soft_extended>)->Name("f_dependent/software");
-BENCHMARK(widest_solve<long double>)->Name("solve_1045_passes/native");
-BENCHMARK(widest_solve<soft_extended>)->Name("solve_1045_passes/software");
+// software: the general type's f; software_path: the f of software builds.
+BENCHMARK(f_over_samples<polynomial<long double>>)->Name("f/native");
+BENCHMARK(f_over_samples<polynomial<soft_extended>>)->Name("f/software");
+BENCHMARK(f_over_samples<soft_polynomial>)->Name("f/software_path");
+BENCHMARK(f_dependent_calls<polynomial<long double>>)->Name("f_dependent/native");
+BENCHMARK(f_dependent_calls<polynomial<soft_extended>>)->Name("f_dependent/software");
+BENCHMARK(f_dependent_calls<soft_polynomial>)->Name("f_dependent/software_path");
+BENCHMARK(widest_solve<long double, polynomial<long double>>)->Name("solve_1045_passes/native");
+BENCHMARK(widest_solve<soft_extended, polynomial<soft_extended>>)->Name("solve_1045_passes/software");
+BENCHMARK(widest_solve<soft_extended, soft_polynomial>)->Name("solve_1045_passes/software_path");
 BENCHMARK(chained_sums<long double>)->Name("sum_chain/native");
 BENCHMARK(chained_sums<soft_extended>)->Name("sum_chain/software");
 BENCHMARK(chained_products<long double>)->Name("product_chain/native");

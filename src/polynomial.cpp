@@ -1,6 +1,12 @@
-// The program's polynomial: f in this build's extended type.
+// The program's polynomial: f in this build's extended type. The software
+// type has a path of its own for f, with the same bits and fewer steps.
 #include "polynomial.h"
 
 #include "extended.h"
+#include "soft_polynomial.h"
 
+#if NIBUNHOU_SOFT_EXTENDED
+double f(double x) { return soft_polynomial(x); }
+#else
 double f(double x) { return polynomial<extended>(x); }
+#endif

@@ -14,6 +14,7 @@
 #include "polynomial.h"
 #include "samples.h"
 #include "soft_extended.h"
+#include "soft_polynomial.h"
 
 namespace {
 
@@ -129,6 +130,9 @@ TEST_F(AgainstMpfr, Polynomial)
         const double x = sample_double(s);
         expect_same_double(polynomial<soft_extended>(x), polynomial_in_mpfr(x),
                            "f(" + describe(x) + ")");
+        expect_same_double(soft_polynomial(x), polynomial_in_mpfr(x), "f's path at " + describe(x));
+        const double z = sample_near_cancellation(s);
+        expect_same_double(soft_polynomial(z), polynomial_in_mpfr(z), "f's path at " + describe(z));
     }
     for (const f_edge& c : f_edges)
         expect_same_double(polynomial<soft_extended>(c.x), polynomial_in_mpfr(c.x),

@@ -10,8 +10,10 @@
 #include "bisection.h"
 #include "long_double_ops.h"
 #include "polynomial.h"
+#include "f_edges.h"
 #include "samples.h"
 #include "soft_extended.h"
+#include "soft_polynomial.h"
 #include "x87.h"
 
 namespace {
@@ -175,6 +177,29 @@ TEST(SoftExtended, HalfIsExact)
     EXPECT_TRUE(same_value_bits(half(soft_extended(-INFINITY)), soft_extended(-INFINITY)));
 }
 
+// f's own path gives the general type's bits, on every platform: the
+// samples, where the partial sums cancel, f's edges, and the special
+// arguments it hands on to the general type.
+TEST(SoftPolynomial, SameBitsAsTheGeneralType)
+{
+    sample_source s{6};
+    auto expect_same = [](double x) {
+        ASSERT_EQ(bits_of_double(soft_polynomial(x)), bits_of_double(polynomial<soft_extended>(x)))
+            << "f(" << describe(x) << ")";
+    };
+    for (int i = 0; i < 1000000; ++i) {
+        expect_same(sample_double(s));
+        expect_same(sample_near_cancellation(s));
+    }
+    for (const f_edge& c : f_edges)
+        expect_same(c.x);
+    const double specials[] = {0.0,      -0.0,      DBL_TRUE_MIN, -DBL_MIN, std::nextafter(DBL_MIN, 0.0),
+                               DBL_MIN,  INFINITY,  -INFINITY,    NAN,      -NAN,
+                               3.0,      -3.0};
+    for (double x : specials)
+        expect_same(x);
+}
+
 #ifndef NDEBUG
 // Where asserts are compiled in, the type refuses what it cannot hold.
 TEST(SoftExtendedDeathTest, RefusesValuesOutsideItsRange)
@@ -274,9 +299,13 @@ TEST(SoftExtendedAgainstX87, PolynomialAndMidpoint)
 {
     sample_source s{5};
     for (int i = 0; i < hardware_samples; ++i) {
-        const double x = sample_double(s), y = sample_double(s);
+        const double x = sample_double(s), y = sample_double(s), z = sample_near_cancellation(s);
         ASSERT_TRUE(same_bits_or_both_nan(polynomial<soft_extended>(x), polynomial<long double>(x)))
             << "f(" << describe(x) << ")";
+        ASSERT_TRUE(same_bits_or_both_nan(soft_polynomial(x), polynomial<long double>(x)))
+            << "f's path at " << describe(x);
+        ASSERT_TRUE(same_bits_or_both_nan(soft_polynomial(z), polynomial<long double>(z)))
+            << "f's path at " << describe(z);
         ASSERT_TRUE(same_bits_or_both_nan(midpoint_of<soft_extended>(x, y), midpoint_of<long double>(x, y)))
             << "midpoint of " << describe(x) << " and " << describe(y);
     }

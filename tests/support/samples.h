@@ -66,6 +66,15 @@ inline double sample_double(sample_source& s)
     }
 }
 
+// Doubles near where f's partial sums cancel (x^5 - 3x^4 at 3, and the
+// later sums near 3.7913, 4.0936 and 4.1768) and near the root.
+inline double sample_near_cancellation(sample_source& s)
+{
+    static const double points[] = {3.0, 3.7913, 4.0936, 4.1768, nearest_double_to_root};
+    const double at = points[s.below(sizeof points / sizeof points[0])];
+    return sample_near(s, s.below(2) ? at : -at, static_cast<int>(s.below(48)));
+}
+
 // Finite extended values, exponents kept where products of two of them
 // cannot leave the extended range.
 inline soft_extended sample_extended(sample_source& s)

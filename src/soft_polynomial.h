@@ -1,0 +1,150 @@
+// f in software, for f alone: the same steps and the same bits as
+// polynomial<soft_extended>, at a fraction of its cost.
+//
+// Why the path is exact: x is classified once, and zeros, subnormals,
+// infinities and NaNs go to the general type. Every other x is a normal double,
+// so every product of f is finite and non-zero (|x|^5 stays within
+// 2^-5370 and 2^5120, far inside the extended range), and only a sum can
+// give a zero, the exact +0 of a cancellation. A value is therefore a
+// significand, an exponent and a sign, and the nine operations need no
+// special cases. They round exactly as the general type does: one rounding
+// per operation, to 64 bits, to nearest with ties to even, in f's order.
+// 3x is exact (53 bits times 2 bits), 8x and 8x^2 only move the exponent
+// ((8x)x rounds as 8(xx) does, since 8 is a power of two), and
+// 3x*x*x*x reuses 3x*x*x, which f forms in that order anyway.
+#ifndef NIBUNHOU_SOFT_POLYNOMIAL_H
+#define NIBUNHOU_SOFT_POLYNOMIAL_H
+
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+
+#include "double_layout.h"
+#include "polynomial.h"
+#include "soft_extended.h"
+#include "wide_arithmetic.h"
+
+namespace soft_polynomial_detail {
+
+using soft_extended_detail::top_bit;
+using soft_extended_detail::wide;
+
+// (-1)^negative * significand * 2^(exponent - 63), the top bit of the
+// significand set; a significand of 0 is the exact zero of a cancellation.
+struct lean {
+    std::uint64_t significand;
+    std::int32_t exponent;
+    bool negative;
+};
+
+// m * 2^(exponent - 127), the top bit of m set, to 64 bits, to nearest
+// with ties to even: the general type's rounding, without its checks.
+inline lean rounded(bool negative, std::int32_t exponent, wide m)
+{
+    assert((m.high & top_bit) != 0);
+    const std::uint64_t bias = (top_bit - 1) + (m.high & 1);
+    const std::uint64_t up = m.low > ~bias ? 1 : 0;
+    const std::uint64_t r = m.high + up;
+    return lean{r | top_bit, exponent + (r == 0 ? 1 : 0), negative};
+}
+
+// Both non-zero.
+inline lean times(lean a, lean b)
+{
+    wide m = soft_extended_detail::multiply(a.significand, b.significand);
+    const int short_by_one = static_cast<int>(m.high >> 63) ^ 1;
+    m = wide{m.high << short_by_one | (m.low >> 63 & static_cast<std::uint64_t>(short_by_one)),
+             m.low << short_by_one};
+    return rounded(a.negative != b.negative, a.exponent + b.exponent + 1 - short_by_one, m);
+}
+
+// b non-zero; a may be the zero of a cancellation. One path for sums and
+// differences, with the larger operand picked without a branch: f's signs
+// and sizes follow the data.
+inline lean plus(lean a, lean b)
+{
+    using namespace soft_extended_detail;
+    if (a.significand == 0)
+        return b;
+    const bool swap = a.exponent < b.exponent || (a.exponent == b.exponent && a.significand < b.significand);
+    const lean larger = swap ? b : a;
+    const lean smaller = swap ? a : b;
+    const std::int32_t distance = larger.exponent - smaller.exponent;
+    if (distance > 65)
+        return larger;  // below half of its last place, as in the general sum
+    // The top bits at bit 126 of 128: a carry out of the sum still fits,
+    // and 63 bits lie below for rounding.
+    const wide big{larger.significand >> 1, larger.significand << 63};
+    const wide small = shift_right_jamming(wide{smaller.significand >> 1, smaller.significand << 63}, distance);
+    const wide m = larger.negative == smaller.negative ? add(big, small) : subtract(big, small);
+    if (is_zero(m))
+        return lean{0, 0, false};  // x - x is +0 when rounding to nearest
+    const int shift = leading_zeros(m);
+    return rounded(larger.negative, larger.exponent + 1 - shift, shift_left(m, shift));
+}
+
+inline lean minus(lean a, lean b)
+{
+    b.negative = !b.negative;
+    return plus(a, b);
+}
+
+inline lean times_eight(lean a)
+{
+    a.exponent += 3;
+    return a;
+}
+
+// Rounds once to the nearest double, ties to even. f's values are never
+// below the normal range (|f| > 4e-14 everywhere); the general rounding
+// would take one that were.
+inline double to_double(lean a)
+{
+    using namespace double_layout;
+    if (a.significand == 0)
+        return 0.0;
+    const std::uint64_t sign = a.negative ? sign_bit : 0;
+    if (a.exponent > max_exponent)
+        return soft_extended_detail::from_bits(sign | infinity_bits);
+    if (a.exponent < min_normal_exponent)
+        return ::to_double(soft_extended_detail::finite(a.negative, a.exponent, a.significand));
+    constexpr int dropped = 64 - (fraction_bits + 1);
+    constexpr std::uint64_t half = std::uint64_t{1} << (dropped - 1);
+    const std::uint64_t kept = a.significand >> dropped;
+    const std::uint64_t rest = a.significand & ((std::uint64_t{1} << dropped) - 1);
+    // Up when rest is above half, or at half with kept odd; a carry moves on
+    // to the next binade, or to infinity, by itself.
+    const std::uint64_t up = (rest + (half - 1) + (kept & 1)) >> dropped;
+    const auto field_below = static_cast<std::uint64_t>(a.exponent + exponent_bias - 1);
+    return soft_extended_detail::from_bits(sign | ((field_below << fraction_bits) + kept + up));
+}
+
+} // namespace soft_polynomial_detail
+
+// f(x) with 64-bit intermediates, in software: polynomial<soft_extended>'s
+// bits.
+inline double soft_polynomial(double x)
+{
+    using namespace soft_polynomial_detail;
+    using namespace double_layout;
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const unsigned field = exponent_field(bits);
+    // Zeros, subnormals, infinities and NaNs: the general type.
+    if (field == 0 || field == exponent_field_all_ones)
+        return polynomial<soft_extended>(x);
+    const lean X{top_bit | bits << (64 - (fraction_bits + 1)), static_cast<std::int32_t>(field) - exponent_bias,
+                 (bits & sign_bit) != 0};
+    const lean three{top_bit | top_bit >> 1, 1, false};
+    const lean ten{top_bit | top_bit >> 2, 3, false};
+    const lean x2 = times(X, X);
+    const lean a = times(times(times(x2, X), X), X);
+    const lean c = times(times(times(three, X), X), X);
+    const lean b = times(c, X);
+    const lean d = times_eight(x2);
+    const lean e = times_eight(X);
+    const lean s = minus(plus(minus(minus(minus(a, b), c), d), e), ten);
+    return soft_polynomial_detail::to_double(s);
+}
+
+#endif
