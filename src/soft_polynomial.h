@@ -58,6 +58,18 @@ inline lean times(lean a, lean b)
     return rounded(a.negative != b.negative, a.exponent + b.exponent + 1 - short_by_one, m);
 }
 
+// significand * 2^(63 - distance) in 128 bits, distance at most 65, with
+// every bit shifted out folded into the lowest: below distance 64 none is.
+inline wide aligned(std::uint64_t significand, std::int32_t distance)
+{
+    const std::uint64_t high = significand >> 1, low = significand << 63;
+    if (distance < 64)
+        return distance == 0 ? wide{high, low} : wide{high >> distance, low >> distance | high << (64 - distance)};
+    const std::uint64_t kept = distance == 64 ? high : high >> 1;
+    const std::uint64_t lost = low | (distance == 64 ? 0 : high << 63);
+    return wide{0, kept | (lost != 0 ? 1 : 0)};
+}
+
 // b non-zero; a may be the zero of a cancellation. One path for sums and
 // differences, with the larger operand picked without a branch: f's signs
 // and sizes follow the data.
@@ -75,7 +87,7 @@ inline lean plus(lean a, lean b)
     // The top bits at bit 126 of 128: a carry out of the sum still fits,
     // and 63 bits lie below for rounding.
     const wide big{larger.significand >> 1, larger.significand << 63};
-    const wide small = shift_right_jamming(wide{smaller.significand >> 1, smaller.significand << 63}, distance);
+    const wide small = aligned(smaller.significand, distance);
     const wide m = larger.negative == smaller.negative ? add(big, small) : subtract(big, small);
     if (is_zero(m))
         return lean{0, 0, false};  // x - x is +0 when rounding to nearest
@@ -87,6 +99,16 @@ inline lean minus(lean a, lean b)
 {
     b.negative = !b.negative;
     return plus(a, b);
+}
+
+// Exact: a double's significand has its low 11 bits clear, so adding half
+// of it loses nothing, and a carry out only moves the point.
+inline lean times_three(lean a)
+{
+    const std::uint64_t half = a.significand >> 1;
+    const std::uint64_t sum = a.significand + half;
+    const bool carry = sum < half;
+    return lean{carry ? (sum >> 1) | top_bit : sum, a.exponent + (carry ? 2 : 1), a.negative};
 }
 
 inline lean times_eight(lean a)
@@ -135,11 +157,10 @@ inline double soft_polynomial(double x)
         return polynomial<soft_extended>(x);
     const lean X{top_bit | bits << (64 - (fraction_bits + 1)), static_cast<std::int32_t>(field) - exponent_bias,
                  (bits & sign_bit) != 0};
-    const lean three{top_bit | top_bit >> 1, 1, false};
     const lean ten{top_bit | top_bit >> 2, 3, false};
     const lean x2 = times(X, X);
     const lean a = times(times(times(x2, X), X), X);
-    const lean c = times(times(times(three, X), X), X);
+    const lean c = times(times(times_three(X), X), X);
     const lean b = times(c, X);
     const lean d = times_eight(x2);
     const lean e = times_eight(X);
