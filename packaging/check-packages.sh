@@ -30,7 +30,10 @@ want=$'left number\nright number\nkai 4.119828\nend, input moji-key and enter-ke
 got=$(cd / && printf '4\n5\nowari\n' | env -u DISPLAY nibunhou 2>/dev/null)
 [ "$got" = "$want" ] || { echo "nibunhou from PATH: got"; echo "$got"; exit 1; }
 echo "nibunhou from PATH: $(command -v nibunhou), the 4, 5 dialogue as expected"
-MANWIDTH=80 man nibunhou 2>&1 | col -b | grep -q "left number" || { echo "man nibunhou does not render"; exit 1; }
+# Read whole before it is searched: grep -q would stop reading at the first
+# match and, with pipefail, fail the pipeline by SIGPIPE.
+rendered=$(MANWIDTH=80 man nibunhou 2>&1 | col -b)
+grep -q "left number" <<<"$rendered" || { echo "man nibunhou does not render"; exit 1; }
 echo "man nibunhou renders"
 [ -s /usr/share/doc/nibunhou/copyright ] && [ -s /usr/share/doc/nibunhou/changelog.gz ]
 
