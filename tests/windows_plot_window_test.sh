@@ -116,7 +116,9 @@ if command -v xdotool >/dev/null; then
   started_by_start=$!
   for _ in $(seq 100); do xdotool search --name "gnuplot graph" >/dev/null 2>&1 && break; sleep 0.2; done
   xdotool search --name "gnuplot graph" >/dev/null 2>&1 || fail "no plot window over the console"
-  sleep 1
+  # The program hands the keyboard back within its wait, which ends at the
+  # latest 5 s after the line was written, before the window appeared.
+  sleep 6
   for word in $(cat "$input"); do
     xdotool type --delay 50 "$word"
     xdotool key Return
