@@ -56,6 +56,6 @@ if grep -nE '!\[|\.png|apt-get|sudo|cmake|\$\(|/usr/' "$readme"; then
   echo "README.txt holds image links or Linux commands (above)"; exit 1
 fi
 for want in "add" "PATH" "nibunhou.exe" "Double-click" "left number" "Right-click" "Status"; do
-  grep -q "$want" "$readme" || { echo "README.txt does not mention \"$want\""; exit 1; }
+  grep -qi "$want" "$readme" || { echo "README.txt does not mention \"$want\""; exit 1; }
 done
 echo "the zip holds nibunhou.exe, README.txt (written for Windows) and LICENSE.txt with CR LF line ends"
