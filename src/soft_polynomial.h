@@ -20,7 +20,7 @@
 #include <cstring>
 
 #include "double_layout.h"
-#include "polynomial.h"
+#include "polynomial_steps.h"
 #include "soft_extended.h"
 #include "wide_arithmetic.h"
 
