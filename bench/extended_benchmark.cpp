@@ -15,13 +15,19 @@
 
 namespace {
 
+// The same mixed samples for every f benchmark.
+void fill_with_samples(double (&xs)[1024])
+{
+    sample_source s{30};
+    for (double& x : xs)
+        x = sample_double(s);
+}
+
 template <double (*g)(double)>
 void f_over_samples(benchmark::State& state)
 {
     double xs[1024];
-    sample_source s{30};
-    for (double& x : xs)
-        x = sample_double(s);
+    fill_with_samples(xs);
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(g(xs[i++ % 1024]));
@@ -35,9 +41,7 @@ template <double (*g)(double)>
 void f_dependent_calls(benchmark::State& state)
 {
     double xs[1024];
-    sample_source s{30};
-    for (double& x : xs)
-        x = sample_double(s);
+    fill_with_samples(xs);
     std::uint64_t hidden_zero = 0;
     benchmark::DoNotOptimize(hidden_zero);
     std::size_t i = 0;

@@ -91,9 +91,16 @@ inline soft_extended propagated_nan(const soft_extended& a, const soft_extended&
     return take_b ? b : a;
 }
 
-// The one rounding routine: the value m * 2^(exponent - 127), with the top
-// bit of m set, to a 64-bit significand, to nearest with ties to even.
-inline soft_extended round_to_extended(bool negative, std::int32_t exponent, wide m)
+// A significand rounded to 64 bits, and the step its carry adds to the
+// exponent.
+struct rounded_significand {
+    std::uint64_t significand;
+    int carry;
+};
+
+// The one rounding routine: m, with its top bit set, to its top 64 bits, to
+// nearest with ties to even.
+inline rounded_significand round_significand(wide m)
 {
     assert((m.high & top_bit) != 0);
     // Without a branch, which the data would mispredict half the time: the
@@ -104,7 +111,32 @@ inline soft_extended round_to_extended(bool negative, std::int32_t exponent, wid
     // A carry out of all ones leaves 0, and the top bit makes it the next
     // power of two; elsewhere the top bit is set already.
     const std::uint64_t rounded = m.high + up;
-    return finite(negative, exponent + (rounded == 0 ? 1 : 0), rounded | top_bit);
+    return rounded_significand{rounded | top_bit, rounded == 0 ? 1 : 0};
+}
+
+// The value m * 2^(exponent - 127), with the top bit of m set, rounded.
+inline soft_extended round_to_extended(bool negative, std::int32_t exponent, wide m)
+{
+    const rounded_significand r = round_significand(m);
+    return finite(negative, exponent + r.carry, r.significand);
+}
+
+// The exact product of two significands in [2^63, 2^64), in [2^126, 2^128),
+// moved so that its top bit is bit 127; short_by_one says whether it moved.
+struct significand_product {
+    wide m;
+    int short_by_one;
+};
+
+inline significand_product product_of_significands(std::uint64_t a, std::uint64_t b)
+{
+    // The shift by 0 or 1 is written out rather than left to shift_left: it
+    // saves about 8% of a product.
+    const wide m = multiply(a, b);
+    const int short_by_one = static_cast<int>(m.high >> 63) ^ 1;
+    return significand_product{
+        wide{m.high << short_by_one | (m.low >> 63 & static_cast<std::uint64_t>(short_by_one)), m.low << short_by_one},
+        short_by_one};
 }
 
 // |a| < |b| for finite values.
@@ -251,15 +283,8 @@ inline soft_extended operator*(const soft_extended& a, const soft_extended& b)
     using namespace soft_extended_detail;
     if (a.what != kind::finite || b.what != kind::finite)
         return product_of_special(a, b);
-    // Two significands in [2^63, 2^64) make a product in [2^126, 2^128):
-    // at most one shift brings its top bit to bit 127. That shift by 0 or 1
-    // is written out here rather than left to shift_left: it saves about 8%
-    // of a product.
-    wide m = multiply(a.significand, b.significand);
-    const int short_by_one = static_cast<int>(m.high >> 63) ^ 1;
-    m = wide{m.high << short_by_one | (m.low >> 63 & static_cast<std::uint64_t>(short_by_one)),
-             m.low << short_by_one};
-    return round_to_extended(a.negative != b.negative, a.exponent + b.exponent + 1 - short_by_one, m);
+    const significand_product p = product_of_significands(a.significand, b.significand);
+    return round_to_extended(a.negative != b.negative, a.exponent + b.exponent + 1 - p.short_by_one, p.m);
 }
 
 inline soft_extended operator+(const soft_extended& a, const soft_extended& b)

@@ -37,25 +37,20 @@ struct lean {
     bool negative;
 };
 
-// m * 2^(exponent - 127), the top bit of m set, to 64 bits, to nearest
-// with ties to even: the general type's rounding, without its checks.
+// m * 2^(exponent - 127), the top bit of m set, rounded as the general
+// type rounds, without its checks.
 inline lean rounded(bool negative, std::int32_t exponent, wide m)
 {
-    assert((m.high & top_bit) != 0);
-    const std::uint64_t bias = (top_bit - 1) + (m.high & 1);
-    const std::uint64_t up = m.low > ~bias ? 1 : 0;
-    const std::uint64_t r = m.high + up;
-    return lean{r | top_bit, exponent + (r == 0 ? 1 : 0), negative};
+    const soft_extended_detail::rounded_significand r = soft_extended_detail::round_significand(m);
+    return lean{r.significand, exponent + r.carry, negative};
 }
 
 // Both non-zero.
 inline lean times(lean a, lean b)
 {
-    wide m = soft_extended_detail::multiply(a.significand, b.significand);
-    const int short_by_one = static_cast<int>(m.high >> 63) ^ 1;
-    m = wide{m.high << short_by_one | (m.low >> 63 & static_cast<std::uint64_t>(short_by_one)),
-             m.low << short_by_one};
-    return rounded(a.negative != b.negative, a.exponent + b.exponent + 1 - short_by_one, m);
+    const soft_extended_detail::significand_product p =
+        soft_extended_detail::product_of_significands(a.significand, b.significand);
+    return rounded(a.negative != b.negative, a.exponent + b.exponent + 1 - p.short_by_one, p.m);
 }
 
 // significand * 2^(63 - distance) in 128 bits, distance at most 65, with
@@ -130,7 +125,7 @@ inline double to_double(lean a)
         return soft_extended_detail::from_bits(sign | infinity_bits);
     if (a.exponent < min_normal_exponent)
         return ::to_double(soft_extended_detail::finite(a.negative, a.exponent, a.significand));
-    constexpr int dropped = 64 - (fraction_bits + 1);
+    constexpr int dropped = soft_extended_detail::bits_below_a_double;
     constexpr std::uint64_t half = std::uint64_t{1} << (dropped - 1);
     const std::uint64_t kept = a.significand >> dropped;
     const std::uint64_t rest = a.significand & ((std::uint64_t{1} << dropped) - 1);
@@ -155,7 +150,8 @@ inline double soft_polynomial(double x)
     // Zeros, subnormals, infinities and NaNs: the general type.
     if (field == 0 || field == exponent_field_all_ones)
         return polynomial<soft_extended>(x);
-    const lean X{top_bit | bits << (64 - (fraction_bits + 1)), static_cast<std::int32_t>(field) - exponent_bias,
+    const lean X{top_bit | bits << soft_extended_detail::bits_below_a_double,
+                 static_cast<std::int32_t>(field) - exponent_bias,
                  (bits & sign_bit) != 0};
     const lean ten{top_bit | top_bit >> 2, 3, false};
     const lean x2 = times(X, X);

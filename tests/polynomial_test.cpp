@@ -16,23 +16,22 @@
 
 namespace {
 
-// Both types through the same table: the build's, and the software one,
-// which every platform can run.
-template <typename Extended>
-void expect_edges()
+// The table through this build's f and through both types' steps: the
+// software type's every platform can run.
+void expect_edges(double (*g)(double), const char* which)
 {
     for (const f_edge& c : f_edges) {
-        const double got = polynomial<Extended>(c.x);
+        const double got = g(c.x);
         EXPECT_EQ(bits_of_double(got), bits_of_double(c.f))
-            << "f(" << describe(c.x) << ") = " << describe(got) << ", want " << describe(c.f);
+            << which << "(" << describe(c.x) << ") = " << describe(got) << ", want " << describe(c.f);
     }
 }
 
 TEST(F, ExactValuesBitForBit)
 {
-    expect_edges<extended>();
-    expect_edges<soft_extended>();
-    EXPECT_EQ(bits_of_double(f(nearest_double_to_root)), bits_of_double(-4.9987791683747673e-14));
+    expect_edges(f, "f");
+    expect_edges(polynomial<extended>, "polynomial<extended>");
+    expect_edges(polynomial<soft_extended>, "polynomial<soft_extended>");
 }
 
 TEST(F, InfiniteArgumentsGiveNaN)
