@@ -1,15 +1,15 @@
 // f in software, for f alone: the same steps and the same bits as
 // polynomial<soft_extended>, at a fraction of its cost.
 //
-// Why the path is exact: x is classified once, and zeros, subnormals,
-// infinities and NaNs go to the general type. Every other x is a normal double,
+// Why the path is exact: x is classified once, and zeros, infinities and
+// NaNs go to the general type. Every other x is a finite non-zero double,
 // so every product of f is finite and non-zero (|x|^5 stays within
 // 2^-5370 and 2^5120, far inside the extended range), and only a sum can
 // give a zero, the exact +0 of a cancellation. A value is therefore a
 // significand, an exponent and a sign, and the nine operations need no
 // special cases. They round exactly as the general type does: one rounding
 // per operation, to 64 bits, to nearest with ties to even, in f's order.
-// 3x is exact (53 bits times 2 bits), 8x and 8x^2 only move the exponent
+// 3x is exact (at most 53 bits times 2 bits), 8x and 8x^2 only move the exponent
 // ((8x)x rounds as 8(xx) does, since 8 is a power of two), and
 // 3x*x*x*x reuses 3x*x*x, which f forms in that order anyway.
 #ifndef NIBUNHOU_SOFT_POLYNOMIAL_H
@@ -26,6 +26,7 @@
 
 namespace soft_polynomial_detail {
 
+using soft_extended_detail::leading_zeros;
 using soft_extended_detail::top_bit;
 using soft_extended_detail::wide;
 
@@ -96,8 +97,9 @@ inline lean minus(lean a, lean b)
     return plus(a, b);
 }
 
-// Exact: a double's significand has its low 11 bits clear, so adding half
-// of it loses nothing, and a carry out only moves the point.
+// Exact: a double's significand, normalised, has at least its low 11
+// bits clear, so adding half of it loses nothing, and a carry out only
+// moves the point.
 inline lean times_three(lean a)
 {
     const std::uint64_t half = a.significand >> 1;
@@ -147,11 +149,18 @@ inline double soft_polynomial(double x)
     std::uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
     const unsigned field = exponent_field(bits);
-    // Zeros, subnormals, infinities and NaNs: the general type.
-    if (field == 0 || field == exponent_field_all_ones)
+    // Zeros, infinities and NaNs: the general type.
+    if (field == exponent_field_all_ones || (bits << 1) == 0)
         return polynomial<soft_extended>(x);
-    const lean X{top_bit | bits << soft_extended_detail::bits_below_a_double,
-                 static_cast<std::int32_t>(field) - exponent_bias,
+    // A subnormal x is normalised here, as the general type does it: its
+    // leading bit is not set, and the count moves the first one up. A normal
+    // x has a count of 0. No branch: an eighth of the benchmark's samples
+    // are subnormal.
+    const std::uint64_t unnormalised = bits << soft_extended_detail::bits_below_a_double
+                                       | (field != 0 ? top_bit : 0);
+    const int shift = leading_zeros(unnormalised);
+    const lean X{unnormalised << shift,
+                 static_cast<std::int32_t>(field != 0 ? field : 1) - exponent_bias - shift,
                  (bits & sign_bit) != 0};
     const lean ten{top_bit | top_bit >> 2, 3, false};
     const lean x2 = times(X, X);

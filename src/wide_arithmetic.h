@@ -10,6 +10,7 @@
 
 #if defined(__GNUC__) && !NIBUNHOU_PORTABLE_WIDE
 #define NIBUNHOU_HAVE_CLZ 1
+#define NIBUNHOU_HAVE_OVERFLOW_BUILTINS 1
 #endif
 #if defined(__SIZEOF_INT128__) && !NIBUNHOU_PORTABLE_WIDE
 #define NIBUNHOU_HAVE_INT128 1
@@ -64,12 +65,16 @@ inline wide multiply(std::uint64_t a, std::uint64_t b)
 #endif
 }
 
-// With the compiler's 128-bit integer the carry and the borrow take no
-// branch.
+// In 64-bit words even where the compiler has a 128-bit integer, which GCC
+// would move through memory. The carry and the borrow follow the data, so
+// they must not become branches: GCC and Clang's overflow builtins give the
+// flag itself.
 inline wide add(wide a, wide b)
 {
-#if NIBUNHOU_HAVE_INT128
-    return as_wide(as_u128(a) + as_u128(b));
+#if NIBUNHOU_HAVE_OVERFLOW_BUILTINS
+    std::uint64_t low;
+    const bool carry = __builtin_add_overflow(a.low, b.low, &low);
+    return wide{a.high + b.high + carry, low};
 #else
     const std::uint64_t low = a.low + b.low;
     return wide{a.high + b.high + (low < a.low ? 1 : 0), low};
@@ -78,8 +83,10 @@ inline wide add(wide a, wide b)
 
 inline wide subtract(wide a, wide b)
 {
-#if NIBUNHOU_HAVE_INT128
-    return as_wide(as_u128(a) - as_u128(b));
+#if NIBUNHOU_HAVE_OVERFLOW_BUILTINS
+    std::uint64_t low;
+    const bool borrow = __builtin_sub_overflow(a.low, b.low, &low);
+    return wide{a.high - b.high - borrow, low};
 #else
     return wide{a.high - b.high - (a.low < b.low ? 1 : 0), a.low - b.low};
 #endif
