@@ -178,8 +178,8 @@ TEST(SoftExtended, HalfIsExact)
 }
 
 // f's own path gives the general type's bits, on every platform: the
-// samples, where the partial sums cancel, f's edges, and the special
-// arguments it hands on to the general type.
+// samples, where the partial sums cancel, where the path stops summing,
+// f's edges, and the special arguments it hands on to the general type.
 TEST(SoftPolynomial, SameBitsAsTheGeneralType)
 {
     sample_source s{6};
@@ -191,6 +191,10 @@ TEST(SoftPolynomial, SameBitsAsTheGeneralType)
         expect_same(sample_double(s));
         expect_same(sample_near_cancellation(s));
     }
+    // Both sides of where the path stops summing, 2^72 and 2^-72.
+    for (double edge : {0x1p72, -0x1p72, 0x1p-72, -0x1p-72})
+        for (int i = 0; i < 20000; ++i)
+            expect_same(sample_near(s, edge, 53));
     for (const f_edge& c : f_edges)
         expect_same(c.x);
     const double specials[] = {0.0,      -0.0,      DBL_TRUE_MIN, -DBL_MIN, std::nextafter(DBL_MIN, 0.0),

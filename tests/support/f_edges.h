@@ -33,6 +33,9 @@ const f_edge f_edges[] = {
     {4.476546622757236e61, INFINITY},
     {-largest_finite_argument, -DBL_MAX},
     {-4.476546622757236e61, -INFINITY},
+    {0x1p72, 0x1p360},  // far from 1 the other terms no longer count
+    {-0x1p72, -0x1p360},
+    {0x1p-73, -10},
     {1e62, INFINITY},
     {-1e62, -INFINITY},
     {DBL_MAX, INFINITY},
