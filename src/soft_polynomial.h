@@ -165,19 +165,20 @@ inline double soft_polynomial(double x)
     const lean X{unnormalised << shift,
                  static_cast<std::int32_t>(field != 0 ? field : 1) - exponent_bias - shift,
                  (bits & sign_bit) != 0};
-    const lean ten{top_bit | top_bit >> 2, 3, false};
-    const lean x2 = times(X, X);
-    const lean a = times(times(times(x2, X), X), X);
     // Far from 1 every sum of f meets an operand more than 65 binades from
     // the other, and plus returns the larger one, as the general sum does.
-    // From 2^72 up, x^5 exceeds each other term by at least |x|/3 > 2^70, so
-    // f is x^5 rounded. Below 2^-72, each term exceeds the sum before it by
-    // at least 1/|x| > 2^72, so the sum ends as -10. Half the benchmark's
-    // samples lie there; the halving meets them in its first passes.
-    if (X.exponent >= far_from_one)
-        return soft_polynomial_detail::to_double(a);
+    // Below 2^-72, each term exceeds the sum before it by at least
+    // 1/|x| > 2^72, so the sum ends as -10. From 2^72 up, x^5 exceeds each
+    // other term by at least |x|/3 > 2^70, so f is x^5 rounded. Half the
+    // benchmark's samples lie there; the halving meets them in its first
+    // passes.
     if (X.exponent < -far_from_one)
         return -10.0;
+    const lean x2 = times(X, X);
+    const lean a = times(times(times(x2, X), X), X);
+    if (X.exponent >= far_from_one)
+        return soft_polynomial_detail::to_double(a);
+    const lean ten{top_bit | top_bit >> 2, 3, false};
     const lean c = times(times(times_three(X), X), X);
     const lean b = times(c, X);
     const lean d = times_eight(x2);
