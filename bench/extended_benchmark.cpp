@@ -23,14 +23,23 @@ void fill_with_samples(double (&xs)[1024])
         x = sample_double(s);
 }
 
+// f as the program calls it: through a pointer, from code that cannot see
+// into it. Inlined into a benchmark's loop it would be a different program.
+real_function opaque(real_function g)
+{
+    benchmark::DoNotOptimize(g);
+    return g;
+}
+
 template <double (*g)(double)>
 void f_over_samples(benchmark::State& state)
 {
     double xs[1024];
     fill_with_samples(xs);
+    const real_function call = opaque(g);
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(g(xs[i++ % 1024]));
+        benchmark::DoNotOptimize(call(xs[i++ % 1024]));
     }
 }
 
@@ -44,11 +53,12 @@ void f_dependent_calls(benchmark::State& state)
     fill_with_samples(xs);
     std::uint64_t hidden_zero = 0;
     benchmark::DoNotOptimize(hidden_zero);
+    const real_function call = opaque(g);
     std::size_t i = 0;
     double r = 0;
     for (auto _ : state) {
         const std::size_t at = (i++ + (bits_of_double(r) & hidden_zero)) % 1024;
-        r = g(xs[at]);
+        r = call(xs[at]);
     }
     benchmark::DoNotOptimize(r);
 }
@@ -56,8 +66,9 @@ void f_dependent_calls(benchmark::State& state)
 template <typename Extended, double (*g)(double)>
 void widest_solve(benchmark::State& state)
 {
+    const real_function call = opaque(g);
     for (auto _ : state) {
-        const bisection_result r = bisect<Extended>(g, -1e308, 1e308, bisection_pass_limit);
+        const bisection_result r = bisect<Extended>(call, -1e308, 1e308, bisection_pass_limit);
         benchmark::DoNotOptimize(r.midpoint);
     }
 }

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "bisection.h"
+#include "bits.h"
 #include "extended.h"
 #include "outcome_messages.h"
 #include "polynomial.h"
+#include "samples.h"
 #include "soft_extended.h"
 #include "x87_format.h"
 
@@ -129,6 +131,14 @@ const solve_case solve_cases[] = {
     {4, NAN, bisection_outcome::pass_limit, 2000, nullptr},
 };
 
+// To the bit, field by field: a bracket has padding.
+bool same_bracket(const bracket& a, const bracket& b)
+{
+    return bits_of_double(a.left) == bits_of_double(b.left) && bits_of_double(a.right) == bits_of_double(b.right)
+           && bits_of_double(a.g_left) == bits_of_double(b.g_left)
+           && bits_of_double(a.g_right) == bits_of_double(b.g_right) && a.ends_differ == b.ends_differ;
+}
+
 using solver = bisection_result (*)(double left, double right);
 
 bisection_result program_solver(double left, double right) { return bisect<extended>(f, left, right); }
@@ -147,7 +157,7 @@ void expect_solve_table(solver solve, solver reference = nullptr)
         }
         if (reference != nullptr) {
             const bisection_result other = reference(c.left, c.right);
-            EXPECT_EQ(std::memcmp(&r.ends, &other.ends, sizeof r.ends), 0);
+            EXPECT_TRUE(same_bracket(r.ends, other.ends));
         }
     }
 }
@@ -174,7 +184,7 @@ TEST(BisectionStep, EveryPassKeepsTheBracket)
         if (c.outcome != bisection_outcome::converged)
             continue;
         SCOPED_TRACE(std::to_string(c.left) + ", " + std::to_string(c.right));
-        bracket b = bracket_of(f, c.left, c.right);
+        bracket b = bracket_of<extended>(f, c.left, c.right);
         double midpoint = 0;
         int passes = 0;
         for (bool narrow = false; !narrow;) {
@@ -313,6 +323,80 @@ TEST(Bisect, ExactZerosAndTheirMessages)
         EXPECT_EQ(r.passes, c.passes);
         EXPECT_EQ(printed(r), c.message);
         EXPECT_EQ(exit_status_of(r.outcome), c.status);
+    }
+}
+
+// The halving as plainly stated, the reference for the step: every test on
+// the ends' own values, every sign from an extended product.
+template <typename Extended>
+bisection_result plain_bisect(real_function g, double left, double right, int pass_limit)
+{
+    bracket b{left, right, g(left), g(right), false};
+    for (int passes = 1;; ++passes) {
+        const double midpoint = midpoint_of<Extended>(b.left, b.right);
+        const double g_mid = g(midpoint);
+        bisection_outcome outcome = bisection_outcome::undecided;
+        if (b.g_left == 0)
+            outcome = bisection_outcome::left_is_root;
+        else if (b.g_right == 0)
+            outcome = bisection_outcome::right_is_root;
+        else if (product_is_zero<Extended>(g_mid, b.g_left))
+            outcome = bisection_outcome::midpoint_is_root;
+        else if (product_is_positive<Extended>(b.g_left, b.g_right))
+            outcome = bisection_outcome::no_sign_change;
+        else if (product_is_negative<Extended>(b.g_left, g_mid))
+            b = bracket{b.left, midpoint, b.g_left, g_mid, false};
+        else
+            b = bracket{midpoint, b.right, g_mid, b.g_right, false};
+        if (outcome == bisection_outcome::undecided && passes == pass_limit)
+            outcome = bisection_outcome::pass_limit;
+        else if (outcome == bisection_outcome::undecided && narrower_than_tolerance<Extended>(b.left, b.right))
+            outcome = bisection_outcome::converged;
+        if (outcome != bisection_outcome::undecided) {
+            b.ends_differ = product_is_negative<Extended>(b.g_left, b.g_right);
+            return bisection_result{outcome, passes, midpoint, b};
+        }
+    }
+}
+
+// Zero at 0, NaN on (1, 2), infinite beyond 3 and below -3: the values the
+// step reads signs from.
+double hostile_values(double x)
+{
+    if (x > 1 && x < 2)
+        return NAN;
+    if (x > 3 || x < -3)
+        return x > 0 ? INFINITY : -INFINITY;
+    return x;
+}
+
+// The step reads the signs from the factors where the ends differ; the
+// plain halving forms every product. Same outcome, passes, midpoint and
+// ends, to the bit, on brackets of every kind of double, through both
+// types.
+template <typename Extended>
+void expect_same_as_plain(real_function g, int brackets, std::uint64_t seed)
+{
+    sample_source s{seed};
+    for (int i = 0; i < brackets; ++i) {
+        const double left = s.below(2) ? sample_double(s) : static_cast<double>(s.below(13)) - 6;
+        const double right = s.below(2) ? sample_double(s) : sample_near(s, static_cast<double>(s.below(13)) - 6, 52);
+        const bisection_result r = bisect<Extended>(g, left, right, bisection_pass_limit);
+        const bisection_result p = plain_bisect<Extended>(g, left, right, bisection_pass_limit);
+        ASSERT_EQ(r.outcome, p.outcome) << describe(left) << ", " << describe(right);
+        ASSERT_EQ(r.passes, p.passes) << describe(left) << ", " << describe(right);
+        ASSERT_EQ(bits_of_double(r.midpoint), bits_of_double(p.midpoint)) << describe(left) << ", " << describe(right);
+        ASSERT_TRUE(same_bracket(r.ends, p.ends)) << describe(left) << ", " << describe(right);
+    }
+}
+
+TEST(Bisect, SameAsThePlainHalving)
+{
+    const real_function gs[] = {f, hostile_values, step_with_zero, parabola_through_one_and_three, square_about_one};
+    std::uint64_t seed = 40;
+    for (real_function g : gs) {
+        expect_same_as_plain<extended>(g, 20000, ++seed);
+        expect_same_as_plain<soft_extended>(g, 2000, ++seed);
     }
 }
 
