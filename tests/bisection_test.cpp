@@ -13,6 +13,7 @@
 #include "polynomial.h"
 #include "samples.h"
 #include "soft_extended.h"
+#include "soft_polynomial.h"
 #include "x87_format.h"
 
 namespace {
@@ -172,6 +173,11 @@ TEST(Bisect, SoftwareExtendedTypeTakesTheSamePath)
     expect_solve_table(
         [](double left, double right) {
             return bisect<soft_extended>(polynomial<soft_extended>, left, right, bisection_pass_limit);
+        },
+        program_solver);
+    expect_solve_table(
+        [](double left, double right) {
+            return bisect<soft_extended>(soft_polynomial, left, right, bisection_pass_limit);
         },
         program_solver);
 }
