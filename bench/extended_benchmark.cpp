@@ -1,8 +1,9 @@
 // The software extended type against x87 long double: f alone, on
 // independent calls (throughput) and on calls that each wait for the one
-// before (latency, as in the halving), the widest solve (-1e308 to 1e308,
-// 1045 passes), and endless chains of sums and of products, which show what
-// one operation costs when nothing can overlap it. Compare the times of one
+// before (latency, as in the halving), over mixed samples and near the
+// root, the widest solve (-1e308 to 1e308, 1045 passes), and endless chains
+// of sums and of products, which show what one operation costs when nothing
+// can overlap it. Compare the times of one
 // run as ratios; the machines are shared, so absolute figures mean little.
 #include <benchmark/benchmark.h>
 
@@ -15,12 +16,21 @@
 
 namespace {
 
-// The same mixed samples for every f benchmark.
+// The same mixed samples for every f benchmark but one.
 void fill_with_samples(double (&xs)[1024])
 {
     sample_source s{30};
     for (double& x : xs)
         x = sample_double(s);
+}
+
+// Near the root, where the halving spends its last passes and every sum of
+// f counts.
+void fill_near_the_root(double (&xs)[1024])
+{
+    sample_source s{31};
+    for (double& x : xs)
+        x = sample_near(s, nearest_double_to_root, 1 + static_cast<int>(s.below(30)));
 }
 
 // f as the program calls it: through a pointer, from code that cannot see
@@ -46,11 +56,11 @@ void f_over_samples(benchmark::State& state)
 // Each argument is chosen by the result before: an index masked with a
 // zero that the compiler cannot see, so the call waits for the last one
 // without changing which samples are taken.
-template <double (*g)(double)>
+template <double (*g)(double), void (*fill)(double (&)[1024]) = fill_with_samples>
 void f_dependent_calls(benchmark::State& state)
 {
     double xs[1024];
-    fill_with_samples(xs);
+    fill(xs);
     std::uint64_t hidden_zero = 0;
     benchmark::DoNotOptimize(hidden_zero);
     const real_function call = opaque(g);
@@ -121,6 +131,9 @@ BENCHMARK(f_over_samples<soft_polynomial>)->Name("f/software_path");
 BENCHMARK(f_dependent_calls<polynomial<long double>>)->Name("f_dependent/native");
 BENCHMARK(f_dependent_calls<polynomial<soft_extended>>)->Name("f_dependent/software");
 BENCHMARK(f_dependent_calls<soft_polynomial>)->Name("f_dependent/software_path");
+BENCHMARK(f_dependent_calls<polynomial<long double>, fill_near_the_root>)->Name("f_dependent_near_root/native");
+BENCHMARK(f_dependent_calls<polynomial<soft_extended>, fill_near_the_root>)->Name("f_dependent_near_root/software");
+BENCHMARK(f_dependent_calls<soft_polynomial, fill_near_the_root>)->Name("f_dependent_near_root/software_path");
 BENCHMARK(widest_solve<long double, polynomial<long double>>)->Name("solve_1045_passes/native");
 BENCHMARK(widest_solve<soft_extended, polynomial<soft_extended>>)->Name("solve_1045_passes/software");
 BENCHMARK(widest_solve<soft_extended, soft_polynomial>)->Name("solve_1045_passes/software_path");
