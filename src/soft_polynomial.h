@@ -55,12 +55,15 @@ inline lean times(lean a, lean b)
 }
 
 // significand * 2^(63 - distance) in 128 bits, distance at most 65, with
-// every bit shifted out folded into the lowest: below distance 64 none is.
+// every bit shifted out folded into the lowest: below distance 63 none is,
+// and two shifts place it.
 inline wide aligned(std::uint64_t significand, std::int32_t distance)
 {
+    if (distance < 63)
+        return wide{significand >> (distance + 1), significand << (63 - distance)};
+    if (distance == 63)
+        return wide{0, significand};
     const std::uint64_t high = significand >> 1, low = significand << 63;
-    if (distance < 64)
-        return distance == 0 ? wide{high, low} : wide{high >> distance, low >> distance | high << (64 - distance)};
     const std::uint64_t kept = distance == 64 ? high : high >> 1;
     const std::uint64_t lost = low | (distance == 64 ? 0 : high << 63);
     return wide{0, kept | (lost != 0 ? 1 : 0)};

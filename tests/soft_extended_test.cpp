@@ -204,6 +204,33 @@ TEST(SoftPolynomial, SameBitsAsTheGeneralType)
         expect_same(x);
 }
 
+// The path's own sum and product against the general type's, on every
+// distance a sum can meet, both signs, the zero of a cancellation and
+// significands with their low bits set, as rounded values have them.
+TEST(SoftPolynomial, SumsAndProductsAsTheGeneralType)
+{
+    using soft_polynomial_detail::lean;
+    auto general = [](const lean& v) {
+        return v.significand == 0 ? soft_extended(0.0) : finite(v.negative, v.exponent, v.significand);
+    };
+    sample_source s{7};
+    for (int i = 0; i < 200000; ++i) {
+        const std::int32_t distance = static_cast<std::int32_t>(s.below(72));
+        const lean a{one | s.next() >> s.below(2), static_cast<std::int32_t>(s.below(64)) - 32, s.below(2) == 0};
+        const lean b{one | s.next() >> s.below(2), a.exponent - distance, s.below(2) == 0};
+        const lean pair[2][2] = {{a, b}, {b, a}};
+        for (const auto& p : pair) {
+            ASSERT_TRUE(same_value_bits(general(soft_polynomial_detail::plus(p[0], p[1])), general(p[0]) + general(p[1])))
+                << "distance " << distance << ", draw " << i;
+            ASSERT_TRUE(same_value_bits(general(soft_polynomial_detail::times(p[0], p[1])), general(p[0]) * general(p[1])))
+                << "draw " << i;
+        }
+        const lean negated{a.significand, a.exponent, !a.negative};
+        ASSERT_EQ(soft_polynomial_detail::plus(a, negated).significand, 0u);
+        ASSERT_TRUE(same_value_bits(general(soft_polynomial_detail::plus(lean{0, 0, false}, b)), general(b)));
+    }
+}
+
 #ifndef NDEBUG
 // Where asserts are compiled in, the type refuses what it cannot hold.
 TEST(SoftExtendedDeathTest, RefusesValuesOutsideItsRange)
