@@ -133,10 +133,9 @@ inline significand_product product_of_significands(std::uint64_t a, std::uint64_
     // The shift by 0 or 1 is written out rather than left to shift_left: it
     // saves about 8% of a product.
     const wide m = multiply(a, b);
-    const int short_by_one = static_cast<int>(m.high >> 63) ^ 1;
-    return significand_product{
-        wide{m.high << short_by_one | (m.low >> 63 & static_cast<std::uint64_t>(short_by_one)), m.low << short_by_one},
-        short_by_one};
+    // All ones where the top bit is clear: m plus its masked self doubles it.
+    const std::uint64_t doubling = ~static_cast<std::uint64_t>(static_cast<std::int64_t>(m.high) >> 63);
+    return significand_product{add(m, wide{m.high & doubling, m.low & doubling}), static_cast<int>(doubling & 1)};
 }
 
 // |a| < |b| for finite values.
