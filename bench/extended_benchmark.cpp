@@ -3,8 +3,8 @@
 // before (latency, as in the halving), over mixed samples and near the
 // root, the widest solve (-1e308 to 1e308, 1045 passes), and endless chains
 // of sums and of products, which show what one operation costs when nothing
-// can overlap it. Compare the times of one
-// run as ratios; the machines are shared, so absolute figures mean little.
+// can overlap it. Compare the times of one run as ratios; the machines are
+// shared, so absolute figures mean little.
 #include <benchmark/benchmark.h>
 
 #include "bisection.h"

@@ -130,10 +130,9 @@ struct significand_product {
 
 inline significand_product product_of_significands(std::uint64_t a, std::uint64_t b)
 {
-    // The shift by 0 or 1 is written out rather than left to shift_left: it
-    // saves about 8% of a product.
+    // Moved by adding to itself, masked to all ones where the top bit is
+    // clear: no variable shift, and no branch on the data.
     const wide m = multiply(a, b);
-    // All ones where the top bit is clear: m plus its masked self doubles it.
     const std::uint64_t doubling = ~static_cast<std::uint64_t>(static_cast<std::int64_t>(m.high) >> 63);
     return significand_product{add(m, wide{m.high & doubling, m.low & doubling}), static_cast<int>(doubling & 1)};
 }

@@ -9,13 +9,12 @@
 // significand, an exponent and a sign, and the nine operations need no
 // special cases. They round exactly as the general type does: one rounding
 // per operation, to 64 bits, to nearest with ties to even, in f's order.
-// 3x is exact (at most 53 bits times 2 bits), 8x and 8x^2 only move the exponent
-// ((8x)x rounds as 8(xx) does, since 8 is a power of two), and
+// 3x is exact (at most 53 bits times 2 bits), 8x and 8x^2 only move the
+// exponent ((8x)x rounds as 8(xx) does, since 8 is a power of two), and
 // 3x*x*x*x reuses 3x*x*x, which f forms in that order anyway.
 #ifndef NIBUNHOU_SOFT_POLYNOMIAL_H
 #define NIBUNHOU_SOFT_POLYNOMIAL_H
 
-#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -55,23 +54,19 @@ inline lean times(lean a, lean b)
 }
 
 // significand * 2^(63 - distance) in 128 bits, distance at most 65, with
-// every bit shifted out folded into the lowest: below distance 63 none is,
-// and two shifts place it.
+// every bit shifted out folded into the lowest. Below distance 63 none is,
+// and two shifts place it; further, rarely, the general type's shift does.
 inline wide aligned(std::uint64_t significand, std::int32_t distance)
 {
     if (distance < 63)
         return wide{significand >> (distance + 1), significand << (63 - distance)};
-    if (distance == 63)
-        return wide{0, significand};
-    const std::uint64_t high = significand >> 1, low = significand << 63;
-    const std::uint64_t kept = distance == 64 ? high : high >> 1;
-    const std::uint64_t lost = low | (distance == 64 ? 0 : high << 63);
-    return wide{0, kept | (lost != 0 ? 1 : 0)};
+    return soft_extended_detail::shift_right_jamming(wide{significand >> 1, significand << 63}, distance);
 }
 
 // b non-zero; a may be the zero of a cancellation. One path for sums and
-// differences, with the larger operand picked without a branch: f's signs
-// and sizes follow the data.
+// differences. Which operand is larger is a branch: in each of f's sums it
+// is mostly the same from call to call, and a choice without a branch
+// measured slower.
 inline lean plus(lean a, lean b)
 {
     using namespace soft_extended_detail;

@@ -44,8 +44,6 @@ inline int leading_zeros(wide a) { return a.high != 0 ? leading_zeros(a.high) : 
 #if NIBUNHOU_HAVE_INT128
 __extension__ typedef unsigned __int128 u128;
 
-inline u128 as_u128(wide a) { return static_cast<u128>(a.high) << 64 | a.low; }
-
 inline wide as_wide(u128 x) { return wide{static_cast<std::uint64_t>(x >> 64), static_cast<std::uint64_t>(x)}; }
 #endif
 
