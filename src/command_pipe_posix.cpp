@@ -1,8 +1,10 @@
 // The command pipe on POSIX systems: /bin/sh -c COMMAND with a pipe to its
-// standard input, as popen starts it, but waited for only so long, with
+// standard input, as popen starts it, but with its standard output kept
+// apart, in a session of its own, waited for only so long, and with
 // SIGPIPE held off around the write and the wait.
 #include "command_pipe.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -17,10 +19,13 @@ namespace {
 // The one started command, until its pipe is closed.
 pid_t command_pid = -1;
 
-// However the plotter behaves, the dialogue goes on this long after the
+// However the plotter behaves, the dialogue goes on at most 5 s after the
 // line was written: a plotter that never reads, or that stays (gnuplot-qt
-// without a display does, for a minute), then runs on by itself.
-constexpr long wait_bound_ms = 5000;
+// without a display does, for a minute), then runs on by itself. The wait
+// is counted in slices rather than read from a clock: a slice cut short
+// by the command's end is the last one.
+constexpr long slice_ns = 50 * 1000000L;
+constexpr int wait_bound_slices = 100;
 
 sigset_t only(int signal)
 {
@@ -30,50 +35,69 @@ sigset_t only(int signal)
     return set;
 }
 
-long milliseconds_now()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000 + t.tv_nsec / 1000000;
-}
-
 // Until the command has ended, or the bound. SIGCHLD is blocked by the
-// caller, so its end wakes the wait at once; slices of 50 ms keep it going
-// where the caller has SIGCHLD ignored, which sends no signal.
+// caller, so its end wakes the wait at once; where the caller has SIGCHLD
+// ignored no signal comes, the system reaps the command itself, and the
+// next slice finds it gone.
 void wait_for_command()
 {
     const sigset_t child_ended = only(SIGCHLD);
-    const long deadline = milliseconds_now() + wait_bound_ms;
-    for (;;) {
+    const timespec slice{0, slice_ns};
+    for (int slices = 0; slices < wait_bound_slices; ++slices) {
         int status;
         if (waitpid(command_pid, &status, WNOHANG) != 0)
             return;  // ended, or already reaped where SIGCHLD is ignored
-        const long left = deadline - milliseconds_now();
-        if (left <= 0)
-            return;
-        const long slice = left < 50 ? left : 50;
-        const timespec wait{0, slice * 1000000};
-        sigtimedwait(&child_ended, nullptr, &wait);
+        sigtimedwait(&child_ended, nullptr, &slice);
     }
+}
+
+// A descriptor of the pipe must not be one of the standard three: the
+// command's own would take its place (a program started with standard
+// input closed gets 0 from pipe()). Moves it above them, keeping it out
+// of the command.
+bool above_standard(int& fd)
+{
+    if (fd > 2)
+        return true;
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    close(fd);
+    fd = moved;
+    return fd >= 0;
 }
 
 } // namespace
 
+// The command gets the read end as its standard input, /dev/null as its
+// standard output, which belongs to the dialogue alone (a plotter that
+// stays would hold a reader of it until the plotter ends), this program's
+// standard error for the shell's and the plotter's messages, and this
+// program's signal state as it is here, before SIGPIPE is held off. It
+// starts a session of its own, so that the terminal's Ctrl+C, and its
+// closing, end this program but not the plot window.
 std::FILE* command_pipe_open(const char* command)
 {
     int ends[2];
     if (pipe(ends) != 0)
         return nullptr;
-    // The command gets the read end as its standard input and this
-    // program's signal state as it is here, before SIGPIPE is held off.
+    if (!above_standard(ends[0]) || !above_standard(ends[1])) {
+        for (int fd : ends)
+            if (fd >= 0)
+                close(fd);
+        return nullptr;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclose(&actions, ends[0]);
     posix_spawn_file_actions_addclose(&actions, ends[1]);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     char shell[] = "sh", dash_c[] = "-c";
     char* const argv[] = {shell, dash_c, const_cast<char*>(command), nullptr};
-    const bool started = posix_spawn(&command_pid, "/bin/sh", &actions, nullptr, argv, environ) == 0;
+    const bool started = posix_spawn(&command_pid, "/bin/sh", &actions, &attributes, argv, environ) == 0;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(ends[0]);
     std::FILE* pipe = started ? fdopen(ends[1], "w") : nullptr;

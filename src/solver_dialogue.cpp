@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "bisection.h"
+#include "console_input.h"
 #include "extended.h"
 #include "outcome_messages.h"
 #include "polynomial.h"
@@ -17,29 +18,18 @@ namespace {
     std::exit(status);
 }
 
-// Drops what is left of the line that failed to read as a number; false
-// when the input ends first.
-bool discard_rest_of_line()
-{
-    int c;
-    do
-        c = std::getchar();
-    while (c != '\n' && c != EOF);
-    return c == '\n';
-}
-
-// Asks until a number is typed. The failed text stays in the input, so it
-// is discarded first, lest the same failure repeat without end.
+// Asks until a number is typed. A line that does not read as one is
+// dropped whole, and the bound asked for again.
 double read_bound(const char* prompt)
 {
     for (;;) {
         std::puts(prompt);
         std::fflush(stdout);
         double bound;
-        const int got = std::scanf("%lf", &bound);
-        if (got == 1)
+        const number_read got = read_number(bound);
+        if (got == number_read::number)
             return bound;
-        if (got == EOF || !discard_rest_of_line())
+        if (got == number_read::input_ended || !drop_rest_of_line())
             break;
         print_not_a_number(stdout);
     }

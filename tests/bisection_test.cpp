@@ -271,6 +271,18 @@ double step_with_zero(double x)
     return x == 0 ? 0.0 : 1.0;
 }
 
+// -1 at 0, NaN at 1 and 0.25, 1 at 0.5, 2 at 0.375: the ends stop
+// differing on the second pass, and a move of the left end must keep the
+// right end's value.
+double nan_then_same_signs(double x)
+{
+    if (x == 0)
+        return -1;
+    if (x == 1 || x == 0.25)
+        return NAN;
+    return x == 0.375 ? 2 : 1;
+}
+
 struct exact_zero_case {
     real_function g;
     double left, right;
@@ -317,6 +329,9 @@ TEST(Bisect, ExactZerosAndTheirMessages)
         {square_about_one, 0, 2, bisection_outcome::midpoint_is_root, 1,
          "kai ha ireta atai no hanbun desu\n 1.000000\n", 0},
         {line_through_one, 2, 3, bisection_outcome::no_sign_change, 1,
+         "error ,han-i wo minaosite kudasai \n\n", 0},
+        // Found on [0.375, 0.5], once NaN has left the ends.
+        {nan_then_same_signs, 0, 1, bisection_outcome::no_sign_change, 4,
          "error ,han-i wo minaosite kudasai \n\n", 0},
         {f, 4, 5, bisection_outcome::converged, 20, "kai 4.119828\n", 0},
         {f, 4, INFINITY, bisection_outcome::pass_limit, 2000, "not syusoku\n", 1},

@@ -37,6 +37,9 @@ TEST(Conversation, EveryPromptArrivesBeforeItsAnswerIsNeeded)
         {"a bound asked for again",
          {{left, "abc\n"}, {again + left, "4\n"}, {right, "5\n"}, {closing, "w\n"}},
          left + again + left + right + "kai 4.119828\n" + closing + echo + "w", 0},
+        {"the start of a NaN alone on its line: only that line is dropped",
+         {{left, "n\n"}, {again + left, "4\n"}, {right, "5\n"}, {closing, "w\n"}},
+         left + again + left + right + "kai 4.119828\n" + closing + echo + "w", 0},
     };
     for (const conversation_case& c : cases) {
         const conversation_result r = converse(program, c.turns);

@@ -1,27 +1,51 @@
 # The table of dialogues: standard input in, exact standard output bytes and
 # exit status out. Each row is one dialogue(); PLOTTERS names the stand-in
-# plotting commands it runs with (record when none is named; the stand-ins
-# are standin_plotter.sh and, on Windows, standin_plotter.cpp):
-#   record     copies what it gets to a file, which must be the plot line,
-#              and notes its signal state: SIGPIPE neither ignored nor blocked
-#   late       the same, ending a second after its input: the run waits
-#   lingering  reads the line and stays, as a plotter does while its window
-#              is open; the run goes on after at most 5 s
-#   stubborn   stays without reading; the same
-#   missing    no plotting command on the search path at all
-#   deaf       exits at once without reading; run many times, for the race
-#   deaf_late  the same, with the program held up until the command is gone
-#   no_pipe    the pipe itself cannot be made
-# and, for the Windows program, whose command tries pgnuplot, then gnuplot,
-# WINDOWS_PLOTTERS:
-#   gnuplot_only  only gnuplot.exe is there, and gets the line
-#   both          pgnuplot.exe and gnuplot.exe: only pgnuplot runs
-# WINDOW marks the one row whose input and output the real-window tests
-# reuse. Both the test list and the driver read this file, with this
-# schema:
+# plotters it runs with (record when none is named), WINDOWS_PLOTTERS those
+# that only the Windows program meets, whose command tries pgnuplot, then
+# gnuplot. STREAM starts the program with a standard stream closed
+# (stdin_closed, stdout_closed): POSIX systems only. WINDOW marks the one
+# row whose input and output the real-window tests reuse. Both the test
+# list and the driver read this file, with this schema:
 set(dialogue_flags WINDOW)
-set(dialogue_values INPUT OUTPUT STATUS)
+set(dialogue_values INPUT OUTPUT STATUS STREAM)
 set(dialogue_lists PLOTTERS WINDOWS_PLOTTERS)
+
+# The stand-in plotters (standin_plotter.sh, and standin_plotter.cpp on
+# Windows, with the same modes), one row each:
+#   MODE      what PLOT_STANDIN tells the stand-in (none: it records and ends)
+#   STANDINS  the names it is installed under; PLATFORM is the plotting
+#             command's own (gnuplot, or pgnuplot on Windows); none: nothing
+#             is installed
+#   RECORDS   the one that must have received the plot line, or none
+#   STAYS     it is still there after the run, which must not wait for it,
+#             nor let a reader of its output wait
+#   STRACE    what strace does to the program: delay_spawn holds it up until
+#             the command is gone, fail_pipe makes the pipe fail; native
+#             builds with strace only
+#   RUNS      runs of the row (RUNS_EMULATED under an emulator), for races
+set(plotter_flags STAYS)
+set(plotter_values MODE RECORDS STRACE RUNS RUNS_EMULATED DOES)
+set(plotter_lists STANDINS)
+plotter(record STANDINS PLATFORM RECORDS PLATFORM
+  DOES "copies what it gets to a file, which must be the plot line, and notes its signal state: SIGPIPE neither ignored nor blocked")
+plotter(late MODE late STANDINS PLATFORM RECORDS PLATFORM
+  DOES "the same, ending a second after its input: the run waits")
+plotter(lingering MODE linger STANDINS PLATFORM RECORDS PLATFORM STAYS
+  DOES "reads the line and stays, as a plotter does while its window is open; the run goes on after at most 5 s")
+plotter(stubborn MODE stubborn STANDINS PLATFORM RECORDS none STAYS
+  DOES "stays without reading; the same")
+plotter(missing STANDINS none RECORDS none
+  DOES "no plotting command on the search path at all")
+plotter(deaf MODE deaf STANDINS PLATFORM RECORDS none RUNS 25 RUNS_EMULATED 3
+  DOES "exits at once without reading; run many times, for the race")
+plotter(deaf_late MODE deaf STANDINS PLATFORM RECORDS none STRACE delay_spawn
+  DOES "the same, with the program held up until the command is gone")
+plotter(no_pipe STANDINS none RECORDS none STRACE fail_pipe
+  DOES "the pipe itself cannot be made")
+plotter(gnuplot_only STANDINS gnuplot RECORDS gnuplot
+  DOES "Windows: only gnuplot.exe is there, and gets the line")
+plotter(both STANDINS pgnuplot gnuplot RECORDS pgnuplot
+  DOES "Windows: pgnuplot.exe and gnuplot.exe: only pgnuplot runs")
 
 set(L "left number\n")
 set(R "right number\n")
@@ -114,6 +138,21 @@ dialogue(unreadable_with_carriage_returns INPUT "abc\r\n4\r\n5\r\nw\r\n"
   OUTPUT "${L}${AGAIN}${L}${R}kai 4.119828\n${BYE}w" STATUS 0)
 dialogue(unreadable_twice_whole_line_dropped INPUT "x\ny 7 z\n4\n5\nw\n"
   OUTPUT "${L}${AGAIN}${L}${AGAIN}${L}${R}kai 4.119828\n${BYE}w" STATUS 0)
+# The start of an infinity or a NaN alone on its line: the conversion takes
+# the line end with it, and still only that line is dropped.
+set(partial_words i in infi infinit n na -i +n N IN nA)
+foreach(word IN LISTS partial_words)
+  string(REPLACE "-" "minus_" id "${word}")
+  string(REPLACE "+" "plus_" id "${id}")
+  dialogue(start_of_a_word_alone_${id} INPUT "${word}\n4\n5\nw\n"
+    OUTPUT "${L}${AGAIN}${L}${R}kai 4.119828\n${BYE}w" STATUS 0)
+endforeach()
+dialogue(start_of_a_word_at_the_right_bound INPUT "4\nna\n5\nw\n"
+  OUTPUT "${L}${R}${AGAIN}${R}kai 4.119828\n${BYE}w" STATUS 0)
+dialogue(start_of_a_word_after_a_number INPUT "4infi\n5\nw\n"
+  OUTPUT "${L}${R}${AGAIN}${R}kai 4.119828\n${BYE}w" STATUS 0)
+dialogue(start_of_a_word_then_the_input_ends INPUT "4\nin"
+  OUTPUT "${L}${R}${ENDED}${BYE}" STATUS 2)
 
 # Input that ends while a bound is wanted: no root, status 2.
 dialogue(input_empty INPUT ""
@@ -128,3 +167,10 @@ dialogue(input_ends_after_unreadable_line INPUT "xyz\n"
   OUTPUT "${L}${AGAIN}${L}${ENDED}${BYE}" STATUS 2)
 dialogue(input_ends_after_two_unreadable_lines INPUT "x\ny\n"
   OUTPUT "${L}${AGAIN}${L}${AGAIN}${L}${ENDED}${BYE}" STATUS 2)
+
+# Whatever standard streams the program starts with, the plotter gets its
+# line (a closed input would otherwise hand the pipe descriptor 0).
+dialogue(plot_line_with_input_closed STREAM stdin_closed INPUT "4\n5\nw\n"
+  OUTPUT "${L}${ENDED}${BYE}" STATUS 2)
+dialogue(plot_line_with_output_closed STREAM stdout_closed INPUT "4\n5\nw\n"
+  OUTPUT "" STATUS 0)

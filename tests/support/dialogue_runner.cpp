@@ -93,6 +93,8 @@ bool ends_with(const std::string& text, const std::string& tail)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+} // namespace
+
 // Reads what the program writes until the output ends with want (or, with
 // want empty, until the end of output); false when the time runs out first.
 bool read_until(int fd, std::string& output, const std::string& want, double seconds)
@@ -113,8 +115,6 @@ bool read_until(int fd, std::string& output, const std::string& want, double sec
     }
     return true;
 }
-
-} // namespace
 
 double seconds_now()
 {

@@ -34,6 +34,11 @@ run_result run_program(const std::string& program, const std::string& input,
 // Seconds on the monotonic clock, for deadlines.
 double seconds_now();
 
+// Reads what a program writes on fd until the output ends with want (or,
+// with want empty, until the end of output); false when seconds run out
+// first.
+bool read_until(int fd, std::string& output, const std::string& want, double seconds);
+
 // One turn of a conversation: wait until the output so far ends with
 // prompt, then type answer.
 struct turn {

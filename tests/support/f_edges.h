@@ -36,6 +36,9 @@ const f_edge f_edges[] = {
     {0x1p72, 0x1p360},  // far from 1 the other terms no longer count
     {-0x1p72, -0x1p360},
     {0x1p-73, -10},
+    // 8x - 8x^2 lies just below 2^-37 and rounds up out of an all-ones
+    // significand, carrying into the exponent.
+    {0x1.0000000001p-40, -0x1.3fffffffffp+3},
     {1e62, INFINITY},
     {-1e62, -INFINITY},
     {DBL_MAX, INFINITY},

@@ -1,0 +1,171 @@
+// The plotting command as a process beside the program: started as a job
+// of a shell, with the stand-in plotter on the search path, the program
+// must leave the plot alone on Ctrl+C, go on as soon as the command has
+// ended whatever its caller did with SIGCHLD, and sleep while it waits.
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "dialogue_runner.h"
+
+namespace {
+
+const char* const program = NIBUNHOU_PROGRAM;
+const char* const standin = NIBUNHOU_STANDIN_PLOTTER;
+const std::string left = "left number\n";
+
+struct job {
+    pid_t pid = -1;
+    int to = -1;    // the program's standard input
+    int from = -1;  // its standard output
+    std::string folder;
+};
+
+// A fresh folder with the stand-in installed as gnuplot, where it records.
+std::string plotter_folder()
+{
+    mkdir(NIBUNHOU_WORK_ROOT, 0700);
+    std::string name = NIBUNHOU_WORK_ROOT "/run-XXXXXX";
+    if (mkdtemp(&name[0]) == nullptr)
+        return "";
+    const std::string folder = name;
+    mkdir((folder + "/bin").c_str(), 0700);
+    if (symlink(standin, (folder + "/bin/gnuplot").c_str()) != 0)
+        return "";
+    return folder;
+}
+
+// Starts the program in a process group of its own, as a shell starts a
+// job, with the stand-in in mode (PLOT_STANDIN) as its plotter.
+job start_job(const char* mode, bool sigchld_ignored)
+{
+    job j;
+    j.folder = plotter_folder();
+    int in[2], out[2];
+    if (j.folder.empty() || pipe(in) != 0 || pipe(out) != 0)
+        return j;
+    j.pid = fork();
+    if (j.pid == 0) {
+        setpgid(0, 0);
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(open("/dev/null", O_WRONLY), 2);
+        for (int fd = 3; fd < 1024; ++fd)
+            close(fd);
+        if (chdir(j.folder.c_str()) != 0)
+            _exit(127);
+        setenv("PATH", (j.folder + "/bin:/usr/bin:/bin").c_str(), 1);
+        setenv("HOME", j.folder.c_str(), 1);
+        setenv("GNUTERM", "dumb", 1);
+        setenv("PLOT_STANDIN", mode, 1);
+        unsetenv("DISPLAY");
+        signal(SIGCHLD, sigchld_ignored ? SIG_IGN : SIG_DFL);
+        signal(SIGINT, SIG_DFL);
+        signal(SIGPIPE, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execl(program, program, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    setpgid(j.pid, j.pid);  // so that the group exists before it is signalled
+    close(in[0]);
+    close(out[1]);
+    j.to = in[1];
+    j.from = out[0];
+    return j;
+}
+
+// Types the answers, reads the rest and reaps the program, with its usage.
+int finish(job& j, const std::string& answers, std::string& output, rusage& usage)
+{
+    if (!answers.empty() && write(j.to, answers.data(), answers.size()) < 0)
+        ADD_FAILURE() << "could not type the answers";
+    close(j.to);
+    read_until(j.from, output, "", 10);
+    close(j.from);
+    int status = 0;
+    wait4(j.pid, &status, 0, &usage);
+    return status;
+}
+
+// The stand-in that stays notes its process id; it is ended here.
+pid_t lingering_plotter(const job& j)
+{
+    const std::string pid = file_contents(j.folder + "/gnuplot_pid");
+    return pid.empty() ? -1 : static_cast<pid_t>(std::atoi(pid.c_str()));
+}
+
+// Running, not only not yet reaped: a process ended by the signal stays a
+// zombie until its new parent reaps it.
+bool running(pid_t pid)
+{
+    const std::string stat = file_contents("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t after_name = stat.rfind(')');
+    return after_name != std::string::npos && stat.compare(after_name, 3, ") Z") != 0;
+}
+
+double seconds_of(const timeval& t)
+{
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+}
+
+TEST(PlotterProcess, CtrlCEndsTheProgramButNotThePlot)
+{
+    job j = start_job("linger", false);
+    ASSERT_GT(j.pid, 0);
+    std::string output;
+    ASSERT_TRUE(read_until(j.from, output, left, 10)) << output;
+    const pid_t plotter = lingering_plotter(j);
+    ASSERT_GT(plotter, 0);
+    // The terminal sends Ctrl+C's SIGINT to the whole foreground job.
+    kill(-j.pid, SIGINT);
+    rusage usage;
+    const int status = finish(j, "", output, usage);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "wait status " << status;
+    EXPECT_TRUE(running(plotter)) << "the plotter did not survive the program's interrupt";
+    kill(plotter, SIGKILL);
+}
+
+// With SIGCHLD ignored the system reaps the command itself, and the wait
+// must take the command's absence for its end, not wait out its bound.
+TEST(PlotterProcess, TheWaitEndsWithTheCommandWhereSigchldIsIgnored)
+{
+    job j = start_job("", true);
+    ASSERT_GT(j.pid, 0);
+    const double started = seconds_now();
+    std::string output;
+    ASSERT_TRUE(read_until(j.from, output, left, 10)) << output;
+    const double waited = seconds_now() - started;
+    EXPECT_LT(waited, 2.5) << "the prompt came after the 5 s bound, not when the plotter ended";
+    rusage usage;
+    const int status = finish(j, "4\n5\nw\n", output, usage);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    EXPECT_EQ(file_contents(j.folder + "/gnuplot_input"), "plot x*x*x*x*x-3*x*x*x*x-3*x*x*x-8*x*x+8*x-10\n");
+}
+
+// The 5 s wait for a plotter that stays is spent asleep: a wait that spun
+// would show seconds of processor time.
+TEST(PlotterProcess, TheBoundedWaitSleeps)
+{
+    job j = start_job("linger", false);
+    ASSERT_GT(j.pid, 0);
+    std::string output;
+    ASSERT_TRUE(read_until(j.from, output, left, 10)) << output;
+    rusage usage;
+    const int status = finish(j, "4\n5\nw\n", output, usage);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    const double busy = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
+    EXPECT_LT(busy, 1.0) << "processor time over a 5 s wait";
+    kill(lingering_plotter(j), SIGKILL);
+}
+
+} // namespace
