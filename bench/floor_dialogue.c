@@ -2,6 +2,9 @@
    solving. The same plot request through the same pipe with the same
    SIGPIPE guard and bounded wait, the same prompts, reads and flushes, a
    fixed root line; whatever the program costs beyond this is its own work. */
+/* POSIX_SPAWN_SETSID, which glibc gives C++ by default. */
+#define _GNU_SOURCE
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -14,7 +17,8 @@ extern char **environ;
 static char word[100];
 
 /* Started as the program starts it: /bin/sh with the pipe as its input,
-   waited for with SIGCHLD blocked, for at most 5 s. */
+   /dev/null as its output, in a session of its own, waited for with
+   SIGCHLD blocked, for at most 5 s. */
 static void plot_request(void)
 {
     static const char line[] = "plot x*x*x*x*x-3*x*x*x*x-3*x*x*x-8*x*x+8*x-10\n";
@@ -24,16 +28,21 @@ static void plot_request(void)
     pid_t pid;
     FILE *pipe_in;
     posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
     sigset_t held, only_pipe, only_child, before;
     const struct timespec no_wait = {0, 0}, slice = {0, 50000000};
     if (pipe(ends) != 0)
         return;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclose(&actions, ends[0]);
     posix_spawn_file_actions_addclose(&actions, ends[1]);
-    if (posix_spawn(&pid, "/bin/sh", &actions, NULL, argv, environ) != 0)
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    if (posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ) != 0)
         return;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(ends[0]);
     pipe_in = fdopen(ends[1], "w");

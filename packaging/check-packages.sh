@@ -3,7 +3,8 @@
 # an existing Windows build, and checks both as a user would meet them:
 # lintian (pedantic, with information tags) reports nothing for the .deb;
 # the .deb installs with apt-get, runs from PATH through the 4, 5 dialogue,
-# shows its manual page, and is removed again; the zip holds the program and
+# shows its manual page, and is removed again; cmake --install and the
+# uninstall target put the same files in place and take them away; the zip holds the program and
 # CR LF texts, its README written for Windows.
 #   packaging/check-packages.sh [LINUX_BUILD_DIR] [WINDOWS_BUILD_DIR]
 # Run as root (it installs the package). Needs dpkg-dev, file, lintian,
@@ -36,6 +37,22 @@ rendered=$(MANWIDTH=80 man nibunhou 2>&1 | col -b)
 grep -q "left number" <<<"$rendered" || { echo "man nibunhou does not render"; exit 1; }
 echo "man nibunhou renders"
 [ -s /usr/share/doc/nibunhou/copyright ] && [ -s /usr/share/doc/nibunhou/changelog.gz ]
+
+# cmake --install and its way back, in a prefix of this check's own. The
+# manifest is made at configure time by whoever configures; an install
+# run as root must leave it theirs (here: nobody's).
+prefix=$(mktemp -d)
+manifest=$linux/install_manifest.txt
+chown nobody "$manifest"
+cmake --install "$linux" --prefix "$prefix" --strip >/dev/null
+[ "$(stat -c %U "$manifest")" = nobody ] || { echo "cmake --install took over $manifest"; exit 1; }
+[ "$(grep -c '' "$manifest")" = 4 ] || { echo "the manifest does not list the 4 files"; cat "$manifest"; exit 1; }
+[ -x "$prefix/bin/nibunhou" ] && [ -s "$prefix/share/man/man1/nibunhou.1.gz" ]
+cmake --build "$linux" --target uninstall >/dev/null
+left=$(find "$prefix" -type f)
+[ -z "$left" ] && [ ! -e "$prefix/share/doc/nibunhou" ] || { echo "uninstall left:"; echo "$left"; exit 1; }
+rm -rf "$prefix"
+echo "cmake --install and the uninstall target: 4 files in place, then none; the manifest stays its owner's"
 
 (cd "$windows" && cpack >/dev/null)
 zip=$(ls "$windows"/nibunhou-*-windows-x86_64.zip)

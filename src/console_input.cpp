@@ -12,8 +12,10 @@ namespace {
 // held + at to held + end, with a NUL after it for the conversions. A
 // number is held whole, as the C library holds its digits while it
 // converts; blanks, and text that cannot begin a number, are not held.
-char* held = nullptr;
-std::size_t capacity = 0;
+// Typed answers fit the first buffer; longer text moves to the heap.
+char first_buffer[128];
+char* held = first_buffer;
+std::size_t capacity = sizeof first_buffer;
 std::size_t at = 0;
 std::size_t end = 0;
 bool ended = false;
@@ -27,7 +29,8 @@ bool is_blank(char c)
 // A number, an infinity or a NaN can begin with these and with nothing else.
 bool may_begin_number(char c)
 {
-    return (c >= '0' && c <= '9') || std::strchr("+-.iInN", c) != nullptr;
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'i' || c == 'I' || c == 'n'
+           || c == 'N';
 }
 
 // Makes room for one more byte and the NUL; false where there is no memory,
@@ -36,10 +39,12 @@ bool make_room()
 {
     if (end + 2 <= capacity)
         return true;
-    const std::size_t bigger = capacity == 0 ? 256 : 2 * capacity;
-    char* moved = static_cast<char*>(std::realloc(held, bigger));
+    const std::size_t bigger = 2 * capacity;
+    char* moved = static_cast<char*>(std::realloc(held == first_buffer ? nullptr : held, bigger));
     if (moved == nullptr)
         return false;
+    if (held == first_buffer)
+        std::memcpy(moved, first_buffer, end);
     held = moved;
     capacity = bigger;
     return true;
@@ -63,8 +68,7 @@ bool hold_next()
 void let_go()
 {
     at = end = 0;
-    if (held != nullptr)
-        held[0] = '\0';
+    held[0] = '\0';
 }
 
 // Moves past blanks and line ends, reading on as needed; false when the
@@ -114,10 +118,11 @@ number_read read_number(double& value)
 
 bool drop_rest_of_line()
 {
-    const void* line_end = at < end ? std::memchr(held + at, '\n', end - at) : nullptr;
-    if (line_end != nullptr) {
-        at = static_cast<std::size_t>(static_cast<const char*>(line_end) - held) + 1;
-        return true;
+    for (std::size_t i = at; i < end; ++i) {
+        if (held[i] == '\n') {
+            at = i + 1;
+            return true;
+        }
     }
     let_go();
     if (ended)
@@ -138,7 +143,8 @@ void read_word(char* word, std::size_t size)
     std::size_t n = 0;
     while (at + n < end && n < size - 1 && !is_blank(held[at + n]))
         ++n;
-    std::memcpy(word, held + at, n);
+    for (std::size_t i = 0; i < n; ++i)
+        word[i] = held[at + i];
     word[n] = '\0';
     at += n;
 }
