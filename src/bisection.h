@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "double_layout.h"
 #include "long_double_ops.h"
 
 using real_function = double (*)(double);
@@ -27,14 +28,15 @@ enum class bisection_outcome {
 };
 
 // The bounds as typed (either may be the larger), g at each of them, and
-// whether g_left * g_right, formed in extended precision, is negative: the
-// usual bracket. bracket_of works it out, and each step keeps it.
+// whether g_left and g_right have opposite signs, so that g_left * g_right
+// is negative and neither is zero nor NaN: the usual bracket. bracket_of
+// works it out, and each step keeps it.
 struct bracket {
     double left;
     double right;
     double g_left;
     double g_right;
-    bool ends_differ;
+    bool signs_opposite;
 };
 
 struct bisection_result {
@@ -63,79 +65,63 @@ bool narrower_than_tolerance(double left, double right)
     return magnitude(Extended(left) - right) < Extended(bisection_tolerance);
 }
 
-// Signs of a product of two g values, formed in extended precision so that
-// it neither underflows to zero nor overflows; all false for a NaN product.
-template <typename Extended>
-bool product_is_zero(double a, double b) { return Extended(a) * b == Extended(0.0); }
-
-template <typename Extended>
-bool product_is_positive(double a, double b) { return Extended(a) * b > Extended(0.0); }
-
-template <typename Extended>
-bool product_is_negative(double a, double b) { return Extended(a) * b < Extended(0.0); }
-
-template <typename Extended>
-bracket bracket_of(real_function g, double left, double right)
+// The sign of a product of two g values formed in extended precision, read
+// from its factors. The extended range holds every product of two doubles
+// (from 2^-2148 to 2^2048), so the product of two finite non-zero doubles
+// is never rounded to zero nor to infinity, and the factors decide it
+// exactly: zero where one is zero and the other finite; infinity times zero
+// and any NaN give a NaN product, for which all three are false.
+inline bool product_is_zero(double a, double b)
 {
-    const double g_left = g(left), g_right = g(right);
-    return bracket{left, right, g_left, g_right, product_is_negative<Extended>(g_left, g_right)};
+    return (a == 0 && std::isfinite(b)) || (b == 0 && std::isfinite(a));
 }
 
-// A step between ends of opposite signs, the usual bracket. g_left is then
-// neither zero nor NaN, and a product of two doubles in the extended range is
-// never rounded to zero nor to infinity, so g_left * g_mid has the sign its
-// factors give it, and the factors alone decide: zero where g_mid is zero
-// and g_left finite; negative where g_mid has the sign opposite to g_left's;
-// NaN where g_mid is NaN, or zero against an infinite g_left. Reading them
-// saves the step its products.
-inline bisection_outcome step_between_opposite_signs(bracket& b, double midpoint, double g_mid)
+inline bool product_is_positive(double a, double b) { return (a > 0 && b > 0) || (a < 0 && b < 0); }
+
+inline bool product_is_negative(double a, double b) { return (a > 0 && b < 0) || (a < 0 && b > 0); }
+
+// first ? a : b, by masks: a compiler makes a conditional expression on
+// doubles a branch, which the halving's coin-like choices would mispredict
+// half the time.
+inline double pick(bool first, double a, double b)
 {
-    const bool left_negative = b.g_left < 0;
-    if (g_mid == 0 && std::isfinite(b.g_left))
-        return bisection_outcome::midpoint_is_root;
-    // A NaN or NaN-making g_mid is on neither side, so it moves the left end.
-    if (left_negative ? g_mid > 0 : g_mid < 0) {
-        b.right = midpoint;
-        b.g_right = g_mid;
-    } else {
-        // g_mid * g_right is negative exactly when g_mid has g_left's sign.
-        b.ends_differ = left_negative ? g_mid < 0 : g_mid > 0;
-        b.left = midpoint;
-        b.g_left = g_mid;
-    }
-    return bisection_outcome::undecided;
+    const std::uint64_t mask = 0 - static_cast<std::uint64_t>(first);
+    return double_layout::double_of((double_layout::bits_of(a) & mask) | (double_layout::bits_of(b) & ~mask));
+}
+
+inline bracket bracket_of(real_function g, double left, double right)
+{
+    const double g_left = g(left), g_right = g(right);
+    return bracket{left, right, g_left, g_right, product_is_negative(g_left, g_right)};
 }
 
 // One halving: computes the midpoint, stops on an exact root or a bracket
-// without a change of sign, otherwise moves one end onto the midpoint.
+// without a change of sign, otherwise moves one end onto the midpoint. Ends
+// of opposite signs, the usual case, are neither zero nor NaN, and change
+// sign: only the midpoint's own test is left for them.
 template <typename Extended>
 bisection_outcome bisection_step(real_function g, bracket& b, double& midpoint)
 {
     midpoint = midpoint_of<Extended>(b.left, b.right);
     const double g_mid = g(midpoint);
-    if (b.ends_differ)
-        return step_between_opposite_signs(b, midpoint, g_mid);
-
-    // Ends that do not differ: a zero, no change of sign, or a NaN.
-    if (b.g_left == 0)
-        return bisection_outcome::left_is_root;
-    if (b.g_right == 0)
-        return bisection_outcome::right_is_root;
-    if (product_is_zero<Extended>(g_mid, b.g_left))
+    if (!b.signs_opposite) {
+        if (b.g_left == 0)
+            return bisection_outcome::left_is_root;
+        if (b.g_right == 0)
+            return bisection_outcome::right_is_root;
+    }
+    if (product_is_zero(g_mid, b.g_left))
         return bisection_outcome::midpoint_is_root;
-    if (product_is_positive<Extended>(b.g_left, b.g_right))
+    if (!b.signs_opposite && product_is_positive(b.g_left, b.g_right))
         return bisection_outcome::no_sign_change;
 
     // A NaN product is not negative, so NaN moves the left end.
-    if (product_is_negative<Extended>(b.g_left, g_mid)) {
-        b.right = midpoint;
-        b.g_right = g_mid;
-        b.ends_differ = true;  // the product just tested
-    } else {
-        b.left = midpoint;
-        b.g_left = g_mid;
-        b.ends_differ = product_is_negative<Extended>(b.g_left, b.g_right);
-    }
+    const bool right_moves = product_is_negative(b.g_left, g_mid);
+    b.signs_opposite = right_moves || product_is_negative(g_mid, b.g_right);
+    b.right = pick(right_moves, midpoint, b.right);
+    b.g_right = pick(right_moves, g_mid, b.g_right);
+    b.left = pick(right_moves, b.left, midpoint);
+    b.g_left = pick(right_moves, b.g_left, g_mid);
     return bisection_outcome::undecided;
 }
 
@@ -145,7 +131,7 @@ template <typename Extended>
 bisection_result bisect(real_function g, double left, double right, int pass_limit = bisection_pass_limit)
 {
     // Locals, not the result, so that the loop need not store every pass.
-    bracket b = bracket_of<Extended>(g, left, right);
+    bracket b = bracket_of(g, left, right);
     double midpoint = 0.0;
     for (int passes = 1;; ++passes) {
         bisection_outcome outcome = bisection_step<Extended>(g, b, midpoint);
@@ -157,5 +143,9 @@ bisection_result bisect(real_function g, double left, double right, int pass_lim
             return bisection_result{outcome, passes, midpoint, b};
     }
 }
+
+// The halving of the program's f in this build's extended type, defined
+// beside f (polynomial.cpp).
+bisection_result bisect_f(double left, double right);
 
 #endif

@@ -5,6 +5,7 @@
 #define NIBUNHOU_DOUBLE_LAYOUT_H
 
 #include <cstdint>
+#include <cstring>
 
 namespace double_layout {
 
@@ -21,6 +22,21 @@ constexpr int smallest_subnormal_exponent = min_normal_exponent - fraction_bits;
 inline unsigned exponent_field(std::uint64_t bits)
 {
     return static_cast<unsigned>(bits >> fraction_bits) & exponent_field_all_ones;
+}
+
+// A double's bits and back, unchanged.
+inline std::uint64_t bits_of(double x)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
+inline double double_of(std::uint64_t bits)
+{
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
 }
 
 } // namespace double_layout

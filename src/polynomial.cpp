@@ -1,6 +1,10 @@
 // The program's polynomial: f in this build's extended type. The software
 // type has a path of its own for f, with the same bits and fewer steps.
+// The halving of f is here too, so that it calls f where the compiler can
+// see it.
 #include "polynomial.h"
+
+#include "bisection.h"
 
 #include "extended.h"
 #include "soft_polynomial.h"
@@ -10,3 +14,5 @@ double f(double x) { return soft_polynomial(x); }
 #else
 double f(double x) { return polynomial<extended>(x); }
 #endif
+
+bisection_result bisect_f(double left, double right) { return bisect<extended>(f, left, right); }

@@ -43,7 +43,7 @@ int nibunhou()
 {
     const double left = read_bound("left number");
     const double right = read_bound("right number");
-    const bisection_result r = bisect<extended>(f, left, right);
+    const bisection_result r = bisect_f(left, right);
     print_outcome(stdout, r);
     if (r.outcome != bisection_outcome::converged)
         end_run(exit_status_of(r.outcome));

@@ -7,6 +7,7 @@
 
 #include "bisection.h"
 #include "bits.h"
+#include "extended_products.h"
 #include "extended.h"
 #include "outcome_messages.h"
 #include "polynomial.h"
@@ -94,10 +95,36 @@ TEST(ProductSigns, ExtendedRangeInfinitiesAndNaN)
         {1.0, NAN, false, false, false},
     };
     for (const product_case& c : cases) {
-        EXPECT_EQ(product_is_zero<extended>(c.a, c.b), c.zero) << c.a << " * " << c.b;
-        EXPECT_EQ(product_is_positive<extended>(c.a, c.b), c.positive) << c.a << " * " << c.b;
-        EXPECT_EQ(product_is_negative<extended>(c.a, c.b), c.negative) << c.a << " * " << c.b;
+        EXPECT_EQ(extended_product_is_zero<extended>(c.a, c.b), c.zero) << c.a << " * " << c.b;
+        EXPECT_EQ(extended_product_is_positive<extended>(c.a, c.b), c.positive) << c.a << " * " << c.b;
+        EXPECT_EQ(extended_product_is_negative<extended>(c.a, c.b), c.negative) << c.a << " * " << c.b;
+        EXPECT_EQ(product_is_zero(c.a, c.b), c.zero) << "factors " << c.a << " * " << c.b;
+        EXPECT_EQ(product_is_positive(c.a, c.b), c.positive) << "factors " << c.a << " * " << c.b;
+        EXPECT_EQ(product_is_negative(c.a, c.b), c.negative) << "factors " << c.a << " * " << c.b;
     }
+}
+
+// The halving reads the signs from the factors; the extended products of
+// both types must agree on pairs of every kind of double.
+template <typename Extended>
+void expect_factors_decide(int pairs, std::uint64_t seed)
+{
+    sample_source s{seed};
+    for (int i = 0; i < pairs; ++i) {
+        const double a = s.below(8) == 0 ? static_cast<double>(s.below(3)) - 1 : sample_double(s);
+        const double b = s.below(8) == 0 ? static_cast<double>(s.below(3)) - 1 : sample_double(s);
+        ASSERT_EQ(product_is_zero(a, b), extended_product_is_zero<Extended>(a, b)) << describe(a) << " * " << describe(b);
+        ASSERT_EQ(product_is_positive(a, b), extended_product_is_positive<Extended>(a, b))
+            << describe(a) << " * " << describe(b);
+        ASSERT_EQ(product_is_negative(a, b), extended_product_is_negative<Extended>(a, b))
+            << describe(a) << " * " << describe(b);
+    }
+}
+
+TEST(ProductSigns, FactorsDecideAsTheExtendedProduct)
+{
+    expect_factors_decide<extended>(200000, 60);
+    expect_factors_decide<soft_extended>(50000, 61);
 }
 
 struct solve_case {
@@ -136,7 +163,7 @@ bool same_bracket(const bracket& a, const bracket& b)
 {
     return bits_of_double(a.left) == bits_of_double(b.left) && bits_of_double(a.right) == bits_of_double(b.right)
            && bits_of_double(a.g_left) == bits_of_double(b.g_left)
-           && bits_of_double(a.g_right) == bits_of_double(b.g_right) && a.ends_differ == b.ends_differ;
+           && bits_of_double(a.g_right) == bits_of_double(b.g_right) && a.signs_opposite == b.signs_opposite;
 }
 
 using solver = bisection_result (*)(double left, double right);
@@ -189,7 +216,7 @@ TEST(BisectionStep, EveryPassKeepsTheBracket)
         if (c.outcome != bisection_outcome::converged)
             continue;
         SCOPED_TRACE(std::to_string(c.left) + ", " + std::to_string(c.right));
-        bracket b = bracket_of<extended>(f, c.left, c.right);
+        bracket b = bracket_of(f, c.left, c.right);
         double midpoint = 0;
         int passes = 0;
         for (bool narrow = false; !narrow;) {
@@ -198,7 +225,7 @@ TEST(BisectionStep, EveryPassKeepsTheBracket)
             ASSERT_TRUE(midpoint == b.left || midpoint == b.right);
             ASSERT_EQ(b.g_left, f(b.left));
             ASSERT_EQ(b.g_right, f(b.right));
-            ASSERT_TRUE(product_is_negative<extended>(b.g_left, b.g_right)) << "pass " << passes;
+            ASSERT_TRUE(extended_product_is_negative<extended>(b.g_left, b.g_right)) << "pass " << passes;
             narrow = narrower_than_tolerance<extended>(b.left, b.right);
         }
         EXPECT_EQ(passes, c.passes);
@@ -360,11 +387,11 @@ bisection_result plain_bisect(real_function g, double left, double right, int pa
             outcome = bisection_outcome::left_is_root;
         else if (b.g_right == 0)
             outcome = bisection_outcome::right_is_root;
-        else if (product_is_zero<Extended>(g_mid, b.g_left))
+        else if (extended_product_is_zero<Extended>(g_mid, b.g_left))
             outcome = bisection_outcome::midpoint_is_root;
-        else if (product_is_positive<Extended>(b.g_left, b.g_right))
+        else if (extended_product_is_positive<Extended>(b.g_left, b.g_right))
             outcome = bisection_outcome::no_sign_change;
-        else if (product_is_negative<Extended>(b.g_left, g_mid))
+        else if (extended_product_is_negative<Extended>(b.g_left, g_mid))
             b = bracket{b.left, midpoint, b.g_left, g_mid, false};
         else
             b = bracket{midpoint, b.right, g_mid, b.g_right, false};
@@ -373,7 +400,7 @@ bisection_result plain_bisect(real_function g, double left, double right, int pa
         else if (outcome == bisection_outcome::undecided && narrower_than_tolerance<Extended>(b.left, b.right))
             outcome = bisection_outcome::converged;
         if (outcome != bisection_outcome::undecided) {
-            b.ends_differ = product_is_negative<Extended>(b.g_left, b.g_right);
+            b.signs_opposite = extended_product_is_negative<Extended>(b.g_left, b.g_right);
             return bisection_result{outcome, passes, midpoint, b};
         }
     }

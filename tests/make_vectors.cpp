@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "bisection.h"
+#include "extended_products.h"
 #include "polynomial.h"
 #include "samples.h"
 #include "x87_format.h"
@@ -70,8 +71,8 @@ int main()
         std::printf("product");
         print_bits(x);
         print_bits(y);
-        std::printf(" %d %d %d\n", product_is_zero<long double>(x, y), product_is_positive<long double>(x, y),
-                    product_is_negative<long double>(x, y));
+        std::printf(" %d %d %d\n", extended_product_is_zero<long double>(x, y), extended_product_is_positive<long double>(x, y),
+                    extended_product_is_negative<long double>(x, y));
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "bisection.h"
+#include "extended_products.h"
 #include "extended.h"
 #include "bits.h"
 #include "polynomial.h"
@@ -55,12 +56,16 @@ TEST(X87Vectors, ThisBuildAndTheSoftwareTypeGiveTheHardwareResults)
             ASSERT_EQ(std::sscanf(line, "product %" SCNx64 " %" SCNx64 " %d %d %d", &a, &b, &zero,
                                   &positive, &negative), 5) << what;
             const double x = double_of_bits(a), y = double_of_bits(b);
-            EXPECT_EQ(product_is_zero<extended>(x, y), zero != 0) << what;
-            EXPECT_EQ(product_is_positive<extended>(x, y), positive != 0) << what;
-            EXPECT_EQ(product_is_negative<extended>(x, y), negative != 0) << what;
-            EXPECT_EQ(product_is_zero<soft_extended>(x, y), zero != 0) << "soft " << what;
-            EXPECT_EQ(product_is_positive<soft_extended>(x, y), positive != 0) << "soft " << what;
-            EXPECT_EQ(product_is_negative<soft_extended>(x, y), negative != 0) << "soft " << what;
+            EXPECT_EQ(extended_product_is_zero<extended>(x, y), zero != 0) << what;
+            EXPECT_EQ(extended_product_is_positive<extended>(x, y), positive != 0) << what;
+            EXPECT_EQ(extended_product_is_negative<extended>(x, y), negative != 0) << what;
+            EXPECT_EQ(extended_product_is_zero<soft_extended>(x, y), zero != 0) << "soft " << what;
+            EXPECT_EQ(extended_product_is_positive<soft_extended>(x, y), positive != 0) << "soft " << what;
+            EXPECT_EQ(extended_product_is_negative<soft_extended>(x, y), negative != 0) << "soft " << what;
+            // And as the halving reads them, from the factors.
+            EXPECT_EQ(product_is_zero(x, y), zero != 0) << "factors " << what;
+            EXPECT_EQ(product_is_positive(x, y), positive != 0) << "factors " << what;
+            EXPECT_EQ(product_is_negative(x, y), negative != 0) << "factors " << what;
         } else {
             ADD_FAILURE() << "unknown line " << what;
         }
