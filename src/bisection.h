@@ -76,9 +76,9 @@ inline bool product_is_zero(double a, double b)
     return (a == 0 && std::isfinite(b)) || (b == 0 && std::isfinite(a));
 }
 
-inline bool product_is_positive(double a, double b) { return (a > 0 && b > 0) || (a < 0 && b < 0); }
+inline bool product_is_positive(double a, double b) { return a < 0 ? b < 0 : a > 0 && b > 0; }
 
-inline bool product_is_negative(double a, double b) { return (a > 0 && b < 0) || (a < 0 && b > 0); }
+inline bool product_is_negative(double a, double b) { return a < 0 ? b > 0 : a > 0 && b < 0; }
 
 // first ? a : b, by masks: a compiler makes a conditional expression on
 // doubles a branch, which the halving's coin-like choices would mispredict
