@@ -1,11 +1,14 @@
 // The program's solve against its peers on the same brackets, [4, 5] and
 // the widest, [-1e308, 1e308]: a lean loop written for the measurement in
 // long double, Boost.Math's bisect (doubles, a width test of its own) and,
-// where f is finite at both ends, GSL's bisection solver. Every contender
-// is checked before anything is timed: the lean loop bit for bit against
-// the program's halving on 100,000 brackets (outcome, passes, midpoint and
-// both ends), the peers on the timed brackets for the pass count and a
-// root within the tolerance. Compare the times of one run as ratios.
+// where f is finite at both ends, GSL's bisection solver; and the software
+// build's halving against a lean loop with the same midpoint and width on
+// the doubles, and one with the general type's forms of them. Every
+// contender is checked before anything is timed: the lean loops and the
+// software halving bit for bit against the program's native halving on
+// 100,000 brackets (outcome, passes, midpoint and both ends), the peers on
+// the timed brackets for the pass count and a root within the tolerance.
+// Compare the times of one run as ratios.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,17 +23,43 @@
 #include "extended.h"
 #include "polynomial.h"
 #include "samples.h"
+#include "soft_extended.h"
+#include "soft_halving.h"
+#include "soft_polynomial.h"
 
 namespace {
 
+double long_double_midpoint(double left, double right)
+{
+    return static_cast<double>((static_cast<long double>(left) + right) / 2);
+}
+
+bool long_double_narrower(double left, double right)
+{
+    return std::fabs(static_cast<long double>(left) - right) < bisection_tolerance;
+}
+
+bool soft_narrower(double left, double right) { return soft_narrower_than(left, right, bisection_tolerance); }
+
+double general_soft_midpoint(double left, double right) { return to_double(half(soft_extended(left) + right)); }
+
+bool general_soft_narrower(double left, double right)
+{
+    return magnitude(soft_extended(left) - right) < soft_extended(bisection_tolerance);
+}
+
 // The halving with every decision on the ends' own values, the ends and
-// their g values in locals, a move of the bracket by selects.
+// their g values in locals, a move of the bracket by selects: with long
+// double, or with the software type's f and its midpoint and width on the
+// doubles (or, to show what those bought, the general type's).
+template <double (*g)(double) = f, double (*midpoint_of_ends)(double, double) = long_double_midpoint,
+          bool (*narrow)(double, double) = long_double_narrower>
 bisection_result lean_bisect(double left, double right)
 {
-    double g_left = f(left), g_right = f(right);
+    double g_left = g(left), g_right = g(right);
     for (int passes = 1;; ++passes) {
-        const double midpoint = static_cast<double>((static_cast<long double>(left) + right) / 2);
-        const double g_mid = f(midpoint);
+        const double midpoint = midpoint_of_ends(left, right);
+        const double g_mid = g(midpoint);
         bisection_outcome outcome = bisection_outcome::undecided;
         if (g_left == 0)
             outcome = bisection_outcome::left_is_root;
@@ -49,8 +78,7 @@ bisection_result lean_bisect(double left, double right)
         }
         if (outcome == bisection_outcome::undecided && passes == bisection_pass_limit)
             outcome = bisection_outcome::pass_limit;
-        else if (outcome == bisection_outcome::undecided
-                 && std::fabs(static_cast<long double>(left) - right) < bisection_tolerance)
+        else if (outcome == bisection_outcome::undecided && narrow(left, right))
             outcome = bisection_outcome::converged;
         if (outcome != bisection_outcome::undecided) {
             const bool differ = static_cast<long double>(g_left) * g_right < 0;
@@ -97,23 +125,31 @@ double gsl_solve(double left, double right, int& passes)
     return gsl_root_fsolver_root(solver);
 }
 
+// The software build's halving: the software type's f, visible here as
+// there.
+bisection_result soft_program_bisect(double left, double right)
+{
+    return bisect<soft_extended>(soft_polynomial, left, right);
+}
+
 [[noreturn]] void refuse(const char* what, double left, double right)
 {
     std::fprintf(stderr, "%s differs on [%s, %s]\n", what, describe(left).c_str(), describe(right).c_str());
     std::exit(1);
 }
 
-void check_lean_loop()
+template <bisection_result (*solve)(double, double)>
+void check_lean_loop(const char* what)
 {
     sample_source s{70};
     for (int i = 0; i < 100000; ++i) {
         const double left = s.below(2) ? sample_double(s) : static_cast<double>(s.below(13)) - 6;
         const double right = s.below(2) ? sample_double(s) : sample_near(s, static_cast<double>(s.below(13)) - 6, 52);
-        const bisection_result a = bisect_f(left, right), b = lean_bisect(left, right);
+        const bisection_result a = bisect_f(left, right), b = solve(left, right);
         if (a.outcome != b.outcome || a.passes != b.passes || bits_of_double(a.midpoint) != bits_of_double(b.midpoint)
             || bits_of_double(a.ends.left) != bits_of_double(b.ends.left)
             || bits_of_double(a.ends.right) != bits_of_double(b.ends.right))
-            refuse("the lean loop", left, right);
+            refuse(what, left, right);
     }
 }
 
@@ -131,7 +167,11 @@ void check_peer(const char* what, double (*solve)(double, double, int&), double 
 void check_contenders()
 {
     gsl_set_error_handler_off();
-    check_lean_loop();
+    check_lean_loop<lean_bisect<>>("the lean loop");
+    check_lean_loop<soft_program_bisect>("the software halving");
+    check_lean_loop<lean_bisect<soft_polynomial, soft_midpoint, soft_narrower>>("the lean software loop");
+    check_lean_loop<lean_bisect<soft_polynomial, general_soft_midpoint, general_soft_narrower>>(
+        "the lean software loop with the general forms");
     check_peer("Boost's bisect", boost_solve, 4, 5);
     check_peer("Boost's bisect", boost_solve, -1e308, 1e308);
     check_peer("GSL's bisection", gsl_solve, 4, 5);
@@ -146,6 +186,15 @@ volatile double brackets[2][2] = {{4, 5}, {-1e308, 1e308}};
 double program_solve(double l, double r) { return bisect_f(l, r).midpoint; }
 double through_a_pointer_solve(double l, double r) { return bisect<extended>(opaque(f), l, r).midpoint; }
 double lean_solve(double l, double r) { return lean_bisect(l, r).midpoint; }
+double soft_program_solve(double l, double r) { return soft_program_bisect(l, r).midpoint; }
+double soft_lean_solve(double l, double r)
+{
+    return lean_bisect<soft_polynomial, soft_midpoint, soft_narrower>(l, r).midpoint;
+}
+double soft_general_lean_solve(double l, double r)
+{
+    return lean_bisect<soft_polynomial, general_soft_midpoint, general_soft_narrower>(l, r).midpoint;
+}
 double boost_only_root(double l, double r)
 {
     int passes;
@@ -175,6 +224,12 @@ BENCHMARK(time_solve<program_solve, 1>)->Name("solve_widest/program");
 BENCHMARK(time_solve<through_a_pointer_solve, 1>)->Name("solve_widest/halving_f_through_a_pointer");
 BENCHMARK(time_solve<lean_solve, 1>)->Name("solve_widest/lean_loop");
 BENCHMARK(time_solve<boost_only_root, 1>)->Name("solve_widest/boost_bisect");
+BENCHMARK(time_solve<soft_program_solve, 0>)->Name("soft_solve_4_5/program");
+BENCHMARK(time_solve<soft_lean_solve, 0>)->Name("soft_solve_4_5/lean_loop");
+BENCHMARK(time_solve<soft_general_lean_solve, 0>)->Name("soft_solve_4_5/lean_loop_general_forms");
+BENCHMARK(time_solve<soft_program_solve, 1>)->Name("soft_solve_widest/program");
+BENCHMARK(time_solve<soft_lean_solve, 1>)->Name("soft_solve_widest/lean_loop");
+BENCHMARK(time_solve<soft_general_lean_solve, 1>)->Name("soft_solve_widest/lean_loop_general_forms");
 
 } // namespace
 

@@ -9,6 +9,7 @@
 
 #include "double_layout.h"
 #include "long_double_ops.h"
+#include "soft_halving.h"
 
 using real_function = double (*)(double);
 
@@ -63,6 +64,20 @@ template <typename Extended>
 bool narrower_than_tolerance(double left, double right)
 {
     return magnitude(Extended(left) - right) < Extended(bisection_tolerance);
+}
+
+// The software type decides both on the doubles where they are exact
+// there, with the same bits (soft_halving.h).
+template <>
+inline double midpoint_of<soft_extended>(double left, double right)
+{
+    return soft_midpoint(left, right);
+}
+
+template <>
+inline bool narrower_than_tolerance<soft_extended>(double left, double right)
+{
+    return soft_narrower_than(left, right, bisection_tolerance);
 }
 
 // The sign of a product of two g values formed in extended precision, read

@@ -13,6 +13,7 @@
 #include "f_edges.h"
 #include "samples.h"
 #include "soft_extended.h"
+#include "soft_halving.h"
 #include "soft_polynomial.h"
 #include "x87.h"
 
@@ -228,6 +229,62 @@ TEST(SoftPolynomial, SumsAndProductsAsTheGeneralType)
         const lean negated{a.significand, a.exponent, !a.negative};
         ASSERT_EQ(soft_polynomial_detail::plus(a, negated).significand, 0u);
         ASSERT_TRUE(same_value_bits(general(soft_polynomial_detail::plus(lean{0, 0, false}, b)), general(b)));
+    }
+}
+
+// The halving's midpoint and width on the doubles themselves, against the
+// general type's forms: pairs of every kind, neighbours in one binade,
+// pairs that straddle a binade or cancel, and widths at the tolerance.
+TEST(SoftHalving, SameBitsAsTheGeneralType)
+{
+    sample_source s{90};
+    constexpr double tolerance = bisection_tolerance;
+    for (int i = 0; i < 400000; ++i) {
+        const double a = sample_double(s);
+        double b;
+        switch (s.below(5)) {
+        case 0: b = sample_double(s); break;
+        case 1: b = sample_near(s, a, 1 + static_cast<int>(s.below(60))); break;
+        case 2: b = -sample_near(s, a, 1 + static_cast<int>(s.below(60))); break;
+        case 3: b = a + (s.below(2) ? tolerance : -tolerance) * (1 + std::ldexp(static_cast<double>(s.below(64)) - 32, -40)); break;
+        default: b = std::ldexp(a, static_cast<int>(s.below(130)) - 65); break;
+        }
+        const double general_mid = to_double(half(soft_extended(a) + b));
+        ASSERT_EQ(bits_of_double(soft_midpoint(a, b)), bits_of_double(general_mid)) << describe(a) << " + " << describe(b);
+        const bool general_narrower = magnitude(soft_extended(a) - b) < soft_extended(tolerance);
+        ASSERT_EQ(soft_narrower_than(a, b, tolerance), general_narrower) << describe(a) << " - " << describe(b);
+    }
+
+    // Sums with bits 63 to 66 places below their top: the extended sum is
+    // rounded, and the midpoint then rounds twice (1 and 2^-53 + 2^-64 give
+    // 0.5, not 0.5 + 2^-53), at every scale down to the subnormals.
+    for (int below = 54; below <= 120; ++below) {
+        for (int scale : {-1074, -1060, -1022, -1021, -1000, 0, 500, 1000, 1022}) {
+            for (double sign : {1.0, -1.0}) {
+                const double a = std::ldexp(sign, scale);
+                const double bs[] = {std::ldexp(sign, scale - 53) + std::ldexp(sign, scale - below),
+                                     -(std::ldexp(sign, scale - 54) + std::ldexp(sign, scale - below)),
+                                     std::ldexp(sign, scale - 53) - std::ldexp(sign, scale - below)};
+                for (double b : bs) {
+                    ASSERT_EQ(bits_of_double(soft_midpoint(a, b)),
+                              bits_of_double(to_double(half(soft_extended(a) + b))))
+                        << describe(a) << " + " << describe(b);
+                    ASSERT_EQ(bits_of_double(soft_midpoint(b, a)),
+                              bits_of_double(to_double(half(soft_extended(b) + a))))
+                        << describe(b) << " + " << describe(a);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(soft_midpoint(1.0, 0x1p-53 + 0x1p-64), 0.5);
+    // Widths just either side of the tolerance, from ends near and far.
+    for (double at : {0.0, 0x1p-30, 0x1p-21, 4.0, -0x1p-21, 1e-7}) {
+        for (int step = -40; step <= 40; ++step) {
+            const double b = at + std::ldexp(tolerance, 0) + std::ldexp(static_cast<double>(step), -80);
+            const bool general = magnitude(soft_extended(at) - b) < soft_extended(tolerance);
+            ASSERT_EQ(soft_narrower_than(at, b, tolerance), general) << describe(at) << " - " << describe(b);
+            ASSERT_EQ(soft_narrower_than(b, at, tolerance), general) << describe(b) << " - " << describe(at);
+        }
     }
 }
 

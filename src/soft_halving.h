@@ -1,0 +1,93 @@
+// The halving's two operations on a pair of doubles, for the software
+// extended type: the midpoint (the sum rounded to extended, halved, rounded
+// to double) and the width test (the difference, in extended, against the
+// tolerance). Where the doubles' own arithmetic decides them exactly, they
+// are decided there, with the software type's bits; elsewhere the software
+// type forms them. The halving's ends are mostly close together, where
+// both are exact in doubles.
+//
+// This needs double arithmetic that rounds each operation once, to double.
+#ifndef NIBUNHOU_SOFT_HALVING_H
+#define NIBUNHOU_SOFT_HALVING_H
+
+#include <cassert>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+#include "double_layout.h"
+#include "soft_extended.h"
+
+static_assert(FLT_EVAL_METHOD == 0, "the doubles' own arithmetic must round each operation to double");
+
+namespace soft_halving_detail {
+
+// The exact error of s = a + b, for finite a, b and s (Knuth's two-sum):
+// a + b == s + error exactly.
+inline double sum_error(double a, double b, double s)
+{
+    const double b_part = s - a;
+    const double a_part = s - b_part;
+    return (a - a_part) + (b - b_part);
+}
+
+// Whether s + error, the exact sum of two doubles with s its rounding, has
+// at most 64 significant bits, the extended significand. An error that is
+// not zero lies below half of s's last place, so at least 11 of its bits
+// lie below s's 53: the 64-bit window ends 63 places below s's top bit,
+// and the error's bits below that must be clear. (Where s is zero or
+// subnormal the sum is exact.)
+inline bool fits_extended(double s, double error)
+{
+    using namespace double_layout;
+    if (error == 0)
+        return true;
+    const std::uint64_t error_bits = bits_of(error);
+    const int s_field = static_cast<int>(exponent_field(bits_of(s)));
+    const int error_field = static_cast<int>(exponent_field(error_bits));
+    if (error_field == 0)
+        return false;  // a subnormal error: left to the software type
+    const int below_window = (s_field - 63) - (error_field - fraction_bits);
+    assert(below_window > 0);
+    if (below_window > fraction_bits)
+        return false;
+    return (error_bits & ((std::uint64_t{1} << below_window) - 1)) == 0;
+}
+
+} // namespace soft_halving_detail
+
+// (left + right) / 2 as the software type has it. Where the sum fits the
+// extended significand it is not rounded there, so the midpoint is the
+// exact half rounded once to double: the double sum, halved, which rounds
+// that half once (and keeps the sign of a zero sum, as the extended sum
+// has it).
+inline double soft_midpoint(double left, double right)
+{
+    using namespace soft_halving_detail;
+    const double s = left + right;
+    if (std::isfinite(s) && fits_extended(s, sum_error(left, right, s)))
+        return s * 0.5;
+    return to_double(half(soft_extended(left) + right));
+}
+
+// |left - right| < tolerance as the software type has it, for a double
+// tolerance. Rounding keeps order, so a double difference above the
+// tolerance has an exact one above it, and so an extended one at least as
+// large; a difference that is exact in double is the extended one. Only a
+// rounded difference at or below the tolerance is left to the software
+// type, which can round it up onto the tolerance.
+inline bool soft_narrower_than(double left, double right, double tolerance)
+{
+    using namespace soft_halving_detail;
+    const double d = left - right;
+    if (std::isfinite(d)) {
+        const double width = std::fabs(d);
+        if (width > tolerance)
+            return false;
+        if (sum_error(left, -right, d) == 0)
+            return width < tolerance;
+    }
+    return magnitude(soft_extended(left) - right) < soft_extended(tolerance);
+}
+
+#endif
