@@ -6,7 +6,9 @@
 // type forms them. The halving's ends are mostly close together, where
 // both are exact in doubles.
 //
-// This needs double arithmetic that rounds each operation once, to double.
+// The doubles' own arithmetic serves only where it rounds each operation
+// once, to double (FLT_EVAL_METHOD 0: SSE2, Arm); elsewhere the software
+// type does it all.
 #ifndef NIBUNHOU_SOFT_HALVING_H
 #define NIBUNHOU_SOFT_HALVING_H
 
@@ -18,9 +20,9 @@
 #include "double_layout.h"
 #include "soft_extended.h"
 
-static_assert(FLT_EVAL_METHOD == 0, "the doubles' own arithmetic must round each operation to double");
-
 namespace soft_halving_detail {
+
+constexpr bool doubles_round_once = FLT_EVAL_METHOD == 0;
 
 // The exact error of s = a + b, for finite a, b and s (Knuth's two-sum):
 // a + b == s + error exactly.
@@ -65,7 +67,7 @@ inline double soft_midpoint(double left, double right)
 {
     using namespace soft_halving_detail;
     const double s = left + right;
-    if (std::isfinite(s) && fits_extended(s, sum_error(left, right, s)))
+    if (doubles_round_once && std::isfinite(s) && fits_extended(s, sum_error(left, right, s)))
         return s * 0.5;
     return to_double(half(soft_extended(left) + right));
 }
@@ -80,7 +82,7 @@ inline bool soft_narrower_than(double left, double right, double tolerance)
 {
     using namespace soft_halving_detail;
     const double d = left - right;
-    if (std::isfinite(d)) {
+    if (doubles_round_once && std::isfinite(d)) {
         const double width = std::fabs(d);
         if (width > tolerance)
             return false;
