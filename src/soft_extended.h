@@ -18,7 +18,6 @@
 
 #include <cassert>
 #include <cstdint>
-#include <cstring>
 
 #include "double_layout.h"
 #include "wide_arithmetic.h"
@@ -184,13 +183,12 @@ inline soft_extended add_finite(soft_extended a, soft_extended b)
 
 // The 64-bit significand keeps a double's 53 bits at its top and the 11
 // below them for rounding.
-constexpr int bits_below_a_double = 64 - (double_layout::fraction_bits + 1);
+constexpr int bits_below_a_double = 64 - (double_layout::fraction_bits + 1);  // the hidden bit and the fraction
 
 inline soft_extended from_double(double x)
 {
     using namespace double_layout;
-    std::uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
+    const std::uint64_t bits = bits_of(x);
     const bool negative = (bits & sign_bit) != 0;
     const unsigned field = exponent_field(bits);
     const std::uint64_t fraction = bits & fraction_mask;
@@ -250,12 +248,7 @@ inline bool unordered(const soft_extended& a, const soft_extended& b)
     return a.what == kind::nan || b.what == kind::nan;
 }
 
-inline double from_bits(std::uint64_t bits)
-{
-    double x;
-    std::memcpy(&x, &bits, sizeof x);
-    return x;
-}
+inline double from_bits(std::uint64_t bits) { return double_layout::double_of(bits); }
 
 // Keeps the significand's top (64 - drop) bits, to nearest with ties to
 // even; drop is 11 for a normal double result and more below the normal

@@ -16,7 +16,6 @@
 #define NIBUNHOU_SOFT_POLYNOMIAL_H
 
 #include <cstdint>
-#include <cstring>
 
 #include "double_layout.h"
 #include "polynomial_steps.h"
@@ -147,8 +146,7 @@ inline double soft_polynomial(double x)
 {
     using namespace soft_polynomial_detail;
     using namespace double_layout;
-    std::uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
+    const std::uint64_t bits = bits_of(x);
     const unsigned field = exponent_field(bits);
     // Zeros, infinities and NaNs: the general type.
     if (field == exponent_field_all_ones || (bits << 1) == 0)

@@ -22,7 +22,9 @@ void print_bits(double x) { std::printf(" %016" PRIx64, bits_of_double(x)); }
 // A pair about the tolerance apart, so that the width test goes both ways.
 void narrow_pair(sample_source& s, double& x, double& y)
 {
-    x = double_of_bits((1023 - 4 + s.below(10)) << 52 | (s.next() >> 12));
+    using namespace double_layout;
+    // 2^-4 to 2^5, any fraction.
+    x = double_of_bits((exponent_bias - 4 + s.below(10)) << fraction_bits | s.next() >> (64 - fraction_bits));
     const double ulp = std::nextafter(x, INFINITY) - x;
     const auto steps = static_cast<std::uint64_t>(bisection_tolerance / ulp);
     const std::uint64_t offset = steps - 2 + s.below(5);

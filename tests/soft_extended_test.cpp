@@ -117,7 +117,7 @@ TEST(SoftExtended, RoundingToDoubleAtTiesSubnormalsAndOverflow)
         {finite(false, -1074, one | one >> 1), 2 * DBL_TRUE_MIN},  // 1.5 ulp: tie up
         {finite(false, -1076, ~std::uint64_t{0}), 0.0},
         {finite(true, -1023, ~std::uint64_t{0}), -DBL_MIN},  // subnormal carries to normal
-        {finite(false, -16382, one), 0.0},
+        {finite(false, soft_extended_min_exponent, one), 0.0},
     };
     for (const rounding_case& c : cases) {
         const double got = to_double(c.value);
@@ -353,7 +353,8 @@ TEST(SoftExtendedAgainstX87, NaNsPassThroughWithSignAndPayload)
         if (s.below(3) == 0)
             return sample_double(s);
         // Quiet or signalling, either sign, any payload.
-        return double_of_bits(s.below(2) << 63 | std::uint64_t{0x7ff} << 52 | (s.next() >> 12 | s.below(2)));
+        using namespace double_layout;
+        return double_of_bits((s.below(2) ? sign_bit : 0) | infinity_bits | s.next() >> (64 - fraction_bits) | s.below(2));
     };
     for (int i = 0; i < 200000; ++i) {
         const double d = nan_or_number();

@@ -6,22 +6,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
-inline double double_of_bits(std::uint64_t bits)
-{
-    double x;
-    std::memcpy(&x, &bits, sizeof x);
-    return x;
-}
+#include "double_layout.h"
 
-inline std::uint64_t bits_of_double(double x)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits;
-}
+inline double double_of_bits(std::uint64_t bits) { return double_layout::double_of(bits); }
+
+inline std::uint64_t bits_of_double(double x) { return double_layout::bits_of(x); }
 
 // The same double to the bit, or NaN both: where a NaN's sign and payload
 // are not the point (MPFR has neither; platforms differ in them).

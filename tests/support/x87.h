@@ -8,37 +8,52 @@
 #if LONG_DOUBLE_IS_X87_FORMAT
 #define NIBUNHOU_HAVE_X87 1
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "soft_extended.h"
 
-// The x87 memory format: 64-bit significand, then sign and 15-bit exponent.
+// The x87 memory format, little-endian: the 64-bit significand with its
+// leading bit explicit, then a 16-bit word of the sign and the 15-bit
+// biased exponent.
+namespace x87_layout {
+
+constexpr std::size_t significand_bytes = 8;
+constexpr unsigned sign_bit = 0x8000;           // in the sign and exponent word
+constexpr unsigned exponent_all_ones = 0x7fff;  // infinities and NaNs; also the field's mask
+constexpr int exponent_bias = 16383;
+constexpr std::uint64_t leading_bit = std::uint64_t{1} << 63;
+
+} // namespace x87_layout
+
 inline soft_extended soft_of_x87(long double x)
 {
+    using namespace x87_layout;
     unsigned char bytes[sizeof x];
     std::memcpy(bytes, &x, sizeof x);
     std::uint64_t significand;
-    std::memcpy(&significand, bytes, 8);
-    const unsigned top = bytes[8] | bytes[9] << 8;
+    std::memcpy(&significand, bytes, significand_bytes);
+    const unsigned word = bytes[significand_bytes] | bytes[significand_bytes + 1] << 8;
     soft_extended r;
-    r.negative = (top & 0x8000) != 0;
-    const unsigned field = top & 0x7fff;
-    if (field == 0x7fff && significand << 1 == 0) {
+    r.negative = (word & sign_bit) != 0;
+    const unsigned field = word & exponent_all_ones;
+    if (field == exponent_all_ones && significand << 1 == 0) {
         r.what = soft_extended::kind::infinite;
-    } else if (field == 0x7fff) {
+    } else if (field == exponent_all_ones) {
         r.what = soft_extended::kind::nan;
         r.significand = significand;
     } else if (field == 0 && significand == 0) {
         r.what = soft_extended::kind::zero;
     } else {
-        r = soft_extended_detail::finite(r.negative, static_cast<std::int32_t>(field) - 16383, significand);
+        r = soft_extended_detail::finite(r.negative, static_cast<std::int32_t>(field) - exponent_bias, significand);
     }
     return r;
 }
 
 inline long double x87_of_soft(const soft_extended& x)
 {
+    using namespace x87_layout;
     std::uint64_t significand = 0;
     unsigned field = 0;
     switch (x.what) {
@@ -46,22 +61,22 @@ inline long double x87_of_soft(const soft_extended& x)
         break;
     case soft_extended::kind::finite:
         significand = x.significand;
-        field = static_cast<unsigned>(x.exponent + 16383);
+        field = static_cast<unsigned>(x.exponent + exponent_bias);
         break;
     case soft_extended::kind::infinite:
-        significand = std::uint64_t{1} << 63;
-        field = 0x7fff;
+        significand = leading_bit;
+        field = exponent_all_ones;
         break;
     case soft_extended::kind::nan:
         significand = x.significand;
-        field = 0x7fff;
+        field = exponent_all_ones;
         break;
     }
-    const unsigned top = field | (x.negative ? 0x8000u : 0u);
+    const unsigned word = field | (x.negative ? sign_bit : 0u);
     unsigned char bytes[sizeof(long double)] = {};
-    std::memcpy(bytes, &significand, 8);
-    bytes[8] = static_cast<unsigned char>(top & 0xff);
-    bytes[9] = static_cast<unsigned char>(top >> 8);
+    std::memcpy(bytes, &significand, significand_bytes);
+    bytes[significand_bytes] = static_cast<unsigned char>(word & 0xff);
+    bytes[significand_bytes + 1] = static_cast<unsigned char>(word >> 8);
     long double r;
     std::memcpy(&r, bytes, sizeof r);
     return r;
