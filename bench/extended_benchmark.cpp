@@ -10,6 +10,7 @@
 #include "bisection.h"
 #include "bits.h"
 #include "polynomial.h"
+#include "polynomial_steps.h"
 #include "samples.h"
 #include "soft_extended.h"
 #include "soft_polynomial.h"

@@ -3,6 +3,7 @@
 // The halving of f is here too, so that it calls f where the compiler can
 // see it.
 #include "polynomial.h"
+#include "polynomial_steps.h"
 
 #include "bisection.h"
 

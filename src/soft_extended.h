@@ -10,8 +10,8 @@
 // needs them. f's largest intermediate is DBL_MAX^5 (about 2^5120), the
 // smallest non-zero one DBL_TRUE_MIN^5 (2^-5370), and the solver's products
 // of two doubles stay within 2^+-2148; the extended range reaches 2^+-16382.
-// So no extended result overflows or is subnormal, and the one rounding
-// routine asserts it. A NaN keeps its sign and its payload in the
+// So no extended result overflows or is subnormal, and the rounding to
+// extended asserts it. A NaN keeps its sign and its payload in the
 // significand, and passes through operations as it does in the hardware.
 #ifndef NIBUNHOU_SOFT_EXTENDED_H
 #define NIBUNHOU_SOFT_EXTENDED_H
@@ -145,6 +145,12 @@ inline bool smaller_magnitude(const soft_extended& a, const soft_extended& b)
 }
 
 // Sum of two finite non-zero values, the second's sign already applied.
+// A sum whose smaller operand lies more than this many binades below the
+// larger returns the larger unchanged: b < 2^(a.exponent - 65) is less than
+// half of a's last place even where a is a power of two and the place below
+// is half as large, so a + b and a - b round back to a itself.
+constexpr std::int32_t beyond_rounding = 65;
+
 inline soft_extended add_finite(soft_extended a, soft_extended b)
 {
     if (smaller_magnitude(a, b)) {
@@ -152,10 +158,7 @@ inline soft_extended add_finite(soft_extended a, soft_extended b)
         a = b;
         b = t;
     }
-    // Exact shortcut: b < 2^(a.exponent - 65) is less than half of a's last
-    // place even where a is a power of two and the place below is half as
-    // large, so a + b and a - b round back to a itself.
-    if (a.exponent - b.exponent > 65)
+    if (a.exponent - b.exponent > beyond_rounding)
         return a;
     // Both significands sit with their top bit at bit 126 of 128, so a
     // carry out of the sum still fits and 63 bits lie below for rounding.

@@ -52,7 +52,8 @@ inline lean times(lean a, lean b)
     return rounded(a.negative != b.negative, a.exponent + b.exponent + 1 - p.short_by_one, p.m);
 }
 
-// significand * 2^(63 - distance) in 128 bits, distance at most 65, with
+// significand * 2^(63 - distance) in 128 bits, distance at most
+// beyond_rounding, with
 // every bit shifted out folded into the lowest. Below distance 63 none is,
 // and two shifts place it; further, rarely, the general type's shift does.
 inline wide aligned(std::uint64_t significand, std::int32_t distance)
@@ -75,7 +76,7 @@ inline lean plus(lean a, lean b)
     const lean larger = swap ? b : a;
     const lean smaller = swap ? a : b;
     const std::int32_t distance = larger.exponent - smaller.exponent;
-    if (distance > 65)
+    if (distance > beyond_rounding)
         return larger;  // below half of its last place, as in the general sum
     // The top bits at bit 126 of 128: a carry out of the sum still fits,
     // and 63 bits lie below for rounding.
@@ -153,21 +154,19 @@ inline double soft_polynomial(double x)
         return polynomial<soft_extended>(x);
     // A subnormal x is normalised here, as the general type does it: its
     // leading bit is not set, and the count moves the first one up. A normal
-    // x has a count of 0. No branch: an eighth of the benchmark's samples
-    // are subnormal.
+    // x has a count of 0, so both take the same instructions.
     const std::uint64_t unnormalised = bits << soft_extended_detail::bits_below_a_double
                                        | (field != 0 ? top_bit : 0);
     const int shift = leading_zeros(unnormalised);
     const lean X{unnormalised << shift,
                  static_cast<std::int32_t>(field != 0 ? field : 1) - exponent_bias - shift,
                  (bits & sign_bit) != 0};
-    // Far from 1 every sum of f meets an operand more than 65 binades from
-    // the other, and plus returns the larger one, as the general sum does.
-    // Below 2^-72, each term exceeds the sum before it by at least
+    // Far from 1 every sum of f meets an operand more than beyond_rounding
+    // binades from the other, and plus returns the larger one, as the general
+    // sum does. Below 2^-72, each term exceeds the sum before it by at least
     // 1/|x| > 2^72, so the sum ends as -10. From 2^72 up, x^5 exceeds each
-    // other term by at least |x|/3 > 2^70, so f is x^5 rounded. Half the
-    // benchmark's samples lie there; the halving meets them in its first
-    // passes.
+    // other term by at least |x|/3 > 2^70, so f is x^5 rounded. The widest
+    // solve spends most of its passes there, halving its way in from 1e308.
     if (X.exponent < -far_from_one)
         return -10.0;
     const lean x2 = times(X, X);

@@ -11,6 +11,7 @@
 #include "extended.h"
 #include "outcome_messages.h"
 #include "polynomial.h"
+#include "polynomial_steps.h"
 #include "samples.h"
 #include "soft_extended.h"
 #include "soft_polynomial.h"

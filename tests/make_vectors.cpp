@@ -8,6 +8,7 @@
 #include "bisection.h"
 #include "extended_products.h"
 #include "polynomial.h"
+#include "polynomial_steps.h"
 #include "samples.h"
 #include "x87_format.h"
 

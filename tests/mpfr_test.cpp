@@ -12,6 +12,7 @@
 #include "f_edges.h"
 #include "bits.h"
 #include "polynomial.h"
+#include "polynomial_steps.h"
 #include "samples.h"
 #include "soft_extended.h"
 #include "soft_polynomial.h"

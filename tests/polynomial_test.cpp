@@ -12,6 +12,7 @@
 #include "extended.h"
 #include "f_edges.h"
 #include "polynomial.h"
+#include "polynomial_steps.h"
 #include "soft_extended.h"
 
 namespace {

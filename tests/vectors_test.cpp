@@ -14,6 +14,7 @@
 #include "extended.h"
 #include "bits.h"
 #include "polynomial.h"
+#include "polynomial_steps.h"
 #include "samples.h"
 #include "soft_extended.h"
 
