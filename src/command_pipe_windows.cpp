@@ -1,7 +1,10 @@
 // The command pipe on Windows: cmd.exe /c COMMAND with a text-mode pipe to
 // its standard input, as _popen makes it, but with output of its own and a
-// wait that ends once the plot is up.
+// wait that ends once the plot is up. What the plot window may do to the
+// keyboard is console_keyboard_windows.cpp's affair.
 #include "command_pipe.h"
+
+#include "console_keyboard_windows.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -20,14 +23,20 @@ struct started_command {
     DWORD process_id = 0;
     HANDLE reader = nullptr;    // this process's own view of the pipe's far end
     HANDLE messages = nullptr;  // the read end of the command's output and error
-    HWND keyboard_owner = nullptr;  // the foreground window before the command
 };
 started_command current;
 
 // However the plotter behaves, the dialogue goes on this long after the
-// line was written.
+// line was written: a plotter that never reads, or reads and stays without
+// a window, is then left running.
 constexpr ULONGLONG wait_bound_ms = 5000;
+// How often the wait looks at the command and its windows: often enough to
+// put a new plot window behind the console before it is drawn.
 constexpr DWORD slice_ms = 20;
+// gnuplot activates and raises its window as it makes it and again as it
+// starts to draw; a plot that has stayed behind the console this long has
+// done both.
+constexpr DWORD settle_ms = 300;
 
 void close_handle(HANDLE& h)
 {
@@ -80,19 +89,13 @@ std::string interpreter()
 // CREATE_NO_WINDOW gives cmd.exe (and gnuplot after it) a console of its
 // own that is never shown: a gnuplot attached to this program's console
 // would keep that window open after the program ends and die with it when
-// the user closes it.
-//
-// The plot should not take the keyboard from the console: SW_SHOWNOACTIVATE
-// asks the started program to show its first window without activating it
-// (ShowWindow takes the first call's show command from STARTUPINFO, which
-// cmd.exe hands on to what it starts). gnuplot raises its window again as
-// it draws, so wait_for_plot hands the foreground back as well.
+// the user closes it. (A show state in STARTUPINFO would reach cmd.exe
+// only: cmd.exe starts what it runs with STARTUPINFO of its own.)
 bool start(const char* command, HANDLE input, HANDLE messages)
 {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOWNOACTIVATE;
+    startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input;
     startup.hStdOutput = messages;
     startup.hStdError = messages;
@@ -132,7 +135,7 @@ void hand_on_messages()
 
 struct window_search {
     HANDLE snapshot;
-    DWORD owner;  // the process that shows the window, or 0
+    HWND found;  // a visible window of the command's, or null
 };
 
 // Whether pid descends from the command's cmd.exe.
@@ -160,70 +163,41 @@ BOOL CALLBACK note_command_window(HWND window, LPARAM search_address)
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
     if (IsWindowVisible(window) && descends_from_command(search.snapshot, pid))
-        search.owner = pid;
-    return search.owner == 0 ? TRUE : FALSE;
+        search.found = window;
+    return search.found == nullptr ? TRUE : FALSE;
 }
 
-// The process of the command that shows a window, or 0.
-DWORD plot_owner()
+// A visible top-level window of the command's processes, or null: hidden
+// ones (a console's, a message window) are no plot.
+HWND plot_window()
 {
-    window_search search{CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0), 0};
+    window_search search{CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0), nullptr};
     if (search.snapshot == INVALID_HANDLE_VALUE)
-        return 0;
+        return nullptr;
     EnumWindows(note_command_window, reinterpret_cast<LPARAM>(&search));
     CloseHandle(search.snapshot);
-    return search.owner;
-}
-
-// The console window where the program has one of its own that shows,
-// else the window that had the keyboard before the command started (a
-// terminal's, whose console window is hidden).
-HWND keyboard_window(HWND before)
-{
-    const HWND console = GetConsoleWindow();
-    return console != nullptr && IsWindowVisible(console) ? console : before;
-}
-
-bool shown_by(HWND window, DWORD owner)
-{
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    return window != nullptr && pid == owner;
+    return search.found;
 }
 
 // gnuplot for Windows stays alive while its plot window is open, so waiting
 // for the command to end would hold the first prompt until the user closes
 // the plot. The wait ends when the command has ended (pgnuplot, a stand-in,
 // or a command that cmd.exe cannot find), or once it has taken its input,
-// shows its window and has stopped taking the foreground, or at the bound:
-// a plotter that never reads, or reads and stays without a window, is left
-// running.
-//
-// gnuplot activates its window as it opens it and again as it starts to
-// draw. Each time, the foreground goes back to the window that had it when
-// the program started (the console), which SetForegroundWindow allows a
-// process that was started by the foreground process or received the last
-// input event: a double-click in Explorer, or the Enter typed in a terminal.
-void wait_for_plot(HWND keyboard_owner)
+// shows its window and that window has stayed behind the console for the
+// settle time, or at the bound.
+void wait_for_plot()
 {
     const ULONGLONG deadline = GetTickCount64() + wait_bound_ms;
-    const DWORD settle_ms = 300;
     DWORD settled = 0;
     while (settled < settle_ms && GetTickCount64() < deadline) {
         const bool ended = WaitForSingleObject(current.process, slice_ms) != WAIT_TIMEOUT;
         hand_on_messages();
         if (ended)
             break;
-        const DWORD owner = input_taken() ? plot_owner() : 0;
-        if (owner == 0)
+        const HWND plot = input_taken() ? plot_window() : nullptr;
+        if (plot == nullptr)
             continue;
-        // Where there is no window to hand it to, or Windows refuses, the
-        // plot keeps the foreground and the wait settles all the same.
-        const HWND keyboard = keyboard_window(keyboard_owner);
-        if (keyboard != nullptr && shown_by(GetForegroundWindow(), owner) && SetForegroundWindow(keyboard))
-            settled = 0;
-        else
-            settled += slice_ms;
+        settled = keep_plot_behind_console(plot) ? 0 : settled + slice_ms;
     }
     hand_on_messages();
 }
@@ -250,7 +224,7 @@ std::FILE* command_pipe_open(const char* command)
     SetHandleInformation(current.messages, HANDLE_FLAG_INHERIT, 0);
     const bool copied = DuplicateHandle(GetCurrentProcess(), read_end, GetCurrentProcess(), &current.reader, 0,
                                         FALSE, DUPLICATE_SAME_ACCESS);
-    current.keyboard_owner = GetForegroundWindow();
+    keep_keyboard_with_console();
     const bool started = copied && start(command, read_end, messages_write);
     CloseHandle(read_end);
     CloseHandle(messages_write);
@@ -274,7 +248,7 @@ void command_pipe_write_and_close(std::FILE* pipe, const char* bytes, std::size_
 {
     std::fwrite(bytes, 1, count, pipe);
     std::fclose(pipe);
-    wait_for_plot(current.keyboard_owner);
+    wait_for_plot();
     close_handle(current.process);
     close_handle(current.reader);
     close_handle(current.messages);

@@ -153,4 +153,79 @@ answer=$(tr -d '\r' <"$work/file_check" | tail -1)
 echo "the output file after the run: $answer"
 [ "$answer" = freed ] || fail "the output file could not be deleted after the run: the plot held it"
 close_plots "output to a file"
+
+# The calls Wine does not enforce, seen in its relay trace of the program:
+# typed into a console that has had input (wineconsole, then the command),
+# the foreground is locked before the plotter starts and let go when the
+# program ends, the plot is placed without activation, and the foreground
+# is handed back once a takeover, not in a retry loop.
+if command -v xdotool >/dev/null; then
+  wine reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /t REG_SZ /f \
+    /d "user32.LockSetForegroundWindow;user32.SetForegroundWindow;user32.SetWindowPos;kernel32.CreateProcessA" \
+    >/dev/null 2>&1 </dev/null
+  # The program's own calls, in order, from the thread that started cmd.exe.
+  program_calls() {
+    local thread
+    thread=$(grep -m1 'Call KERNEL32.CreateProcessA(.*cmd.exe' "$1" | cut -d: -f1)
+    [ -n "$thread" ] || return 0
+    grep -E "^$thread:Call (user32\.(LockSetForegroundWindow|SetForegroundWindow|SetWindowPos)|KERNEL32\.CreateProcessA)\(" "$1" |
+      sed -E 's/^[0-9a-f]+:Call //; s/ ret=.*//'
+  }
+  # One console session: its commands typed in turn, then exit.
+  console_session() {
+    local log=$1
+    shift
+    WINEDEBUG=+relay timeout 60 wine wineconsole cmd >"$log" 2>&1 </dev/null &
+    local session=$!
+    sleep 4
+    for line in "$@"; do
+      case $line in
+      wait:*) sleep "${line#wait:}" ;;
+      *) xdotool type --delay 30 "$line"; xdotool key Return; sleep 0.5 ;;
+      esac
+    done
+    sleep 2
+    kill "$session" 2>/dev/null
+    wait "$session" 2>/dev/null
+  }
+  answers=()
+  for word in $(cat "$input"); do answers+=("$word"); done
+
+  # Without a plotter the typed answers reach the program, which ends: the
+  # lock comes before cmd.exe starts and goes at the end.
+  rm -f missing_out.txt missing_status.txt
+  console_session "$work/missing.relay" "dir" "set PATH=C:\windows\system32" "nibunhou.exe > missing_out.txt" \
+    wait:2 "${answers[@]}" "echo %errorlevel% > missing_status.txt"
+  calls=$(program_calls "$work/missing.relay")
+  echo "relay trace, no plotter:"; echo "$calls" | sed 's/^/  /'
+  order=$(echo "$calls" | sed -E 's/^user32\.LockSetForegroundWindow\(0*([12])\)/lock\1/; s/^KERNEL32\.CreateProcessA.*/start/' | grep -E '^(lock1|lock2|start)$' | tr '\n' ' ')
+  [ "$order" = "lock1 start lock2 " ] ||
+    fail "no plotter: the foreground is not locked before the plotter starts and let go at the end ($order)"
+  cmp -s missing_out.txt "$expected" || fail "no plotter, typed in a console: the dialogue differs (see $work/missing_out.txt)"
+
+  # With the real gnuplot: placement without activation, the hand-back at
+  # most once a takeover. Wine reports the console as the foreground here
+  # while X keeps the keyboard in the plot, whatever the program calls, so
+  # what reached the program is reported, not required.
+  rm -f plot_out.txt
+  console_session "$work/plot.relay" "dir" "nibunhou.exe > plot_out.txt" wait:8 "${answers[@]}"
+  calls=$(program_calls "$work/plot.relay")
+  echo "relay trace, real gnuplot:"; echo "$calls" | sed 's/^/  /'
+  first=$(echo "$calls" | grep -nE 'LockSetForegroundWindow\(0*1\)' | head -1 | cut -d: -f1)
+  started_at=$(echo "$calls" | grep -n 'CreateProcessA' | head -1 | cut -d: -f1)
+  [ -n "$first" ] && [ -n "$started_at" ] && [ "$first" -lt "$started_at" ] ||
+    fail "real gnuplot: the foreground is not locked before the plotter starts"
+  while read -r flags; do
+    [ $((0x$flags & 0x10)) -ne 0 ] || fail "real gnuplot: the plot is placed with activation (flags $flags)"
+  done < <(echo "$calls" | grep 'SetWindowPos' | sed -E 's/.*,([0-9a-f]+)\)$/\1/')
+  hand_backs=$(echo "$calls" | grep -c '^user32\.SetForegroundWindow' || true)
+  echo "real gnuplot, typed in a console: $hand_backs hand-backs; the program wrote: $(tr -d '\r' <plot_out.txt 2>/dev/null | tr '\n' '|')"
+  # gnuplot takes the foreground twice (as it makes its window and as it
+  # draws); a retry loop would call every 20 ms of the wait.
+  [ "$hand_backs" -le 4 ] || fail "real gnuplot: the foreground was handed back $hand_backs times, a retry loop"
+  wineserver -k >/dev/null 2>&1
+  wineserver -p >/dev/null 2>&1 </dev/null
+else
+  echo "xdotool is missing: the relay trace is not checked"
+fi
 exit $failed

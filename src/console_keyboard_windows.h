@@ -1,0 +1,30 @@
+// The keyboard and the plot window on Windows: the console keeps the
+// keyboard while gnuplot's window comes up beside it. Used by the command
+// pipe; the rules relied on are Microsoft's, named where they are used.
+#ifndef NIBUNHOU_CONSOLE_KEYBOARD_WINDOWS_H
+#define NIBUNHOU_CONSOLE_KEYBOARD_WINDOWS_H
+
+#include <windows.h>
+
+// The window the user types into for this console: the console's own
+// window under conhost; under Windows Terminal, whose console window is an
+// invisible popup owned by the terminal's window, that owner. Where the
+// console window shows nothing and has no owner (an older terminal), the
+// window that had the foreground when the program started.
+HWND keyboard_window_of(HWND console, HWND foreground_at_start);
+
+// Before the plotting command starts. Where the user is in the console (its
+// keyboard window has the foreground), stops other programs from taking
+// the foreground, for as long as this program waits for the user: until it
+// ends, by any way out.
+void keep_keyboard_with_console();
+
+// While the command pipe waits for the plot; plot is a window the plotting
+// command shows. Puts the plot behind the console, without activating it,
+// where it has come in front of it; and where the plot has nonetheless
+// taken the foreground, hands it back once for that takeover, and never
+// again after a refusal. True when it had to do either: the plot is not
+// settled yet.
+bool keep_plot_behind_console(HWND plot);
+
+#endif
