@@ -9,6 +9,13 @@
 //   linger    reads, notes its process id, then stays for a minute, as
 //             gnuplot for Windows does while its window is open
 //   stubborn  notes its process id and stays for a minute without reading
+// and, as gnuplot for Windows treats its window, where there is a desktop:
+//   window    reads, then shows a window with SW_SHOWNORMAL and raises it
+//             with BringWindowToTop, again half a second later, and stays
+//   window_late      the same, six seconds after its input: after the
+//                    program's wait, once the first prompt is up
+//   window_elsewhere starts itself again as "window" and ends, as gnuplot's
+//                    qt terminal hands its window to gnuplot_qt
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -30,6 +37,30 @@ std::string own_name(const char* path)
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
+// A window as gnuplot's windows terminal shows it: activated as it is made,
+// raised on the plot, raised again as it draws; then it stays a minute.
+void show_window_as_gnuplot_does(DWORD delay_ms)
+{
+    Sleep(delay_ms);
+    WNDCLASSA c{};
+    c.lpfnWndProc = DefWindowProcA;
+    c.hInstance = GetModuleHandleA(nullptr);
+    c.lpszClassName = "standin_plot";
+    RegisterClassA(&c);
+    const HWND w = CreateWindowExA(0, c.lpszClassName, "stand-in plot", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480,
+                                   nullptr, nullptr, c.hInstance, nullptr);
+    ShowWindow(w, SW_SHOWNORMAL);
+    BringWindowToTop(w);
+    for (int tick = 0; tick < 600; ++tick) {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&m);
+        if (tick == 5)
+            BringWindowToTop(w);
+        Sleep(100);
+    }
+}
+
 void note_process_id(const std::string& name)
 {
     if (std::FILE* pid = std::fopen((name + "_pid").c_str(), "wb")) {
@@ -46,6 +77,10 @@ int main(int argc, char** argv)
     const std::string standin = mode != nullptr ? mode : "";
     if (standin == "deaf")
         return 0;
+    if (standin == "window_shown_elsewhere") {
+        show_window_as_gnuplot_does(0);
+        return 0;
+    }
     const std::string name = own_name(argv[0]);
     if (standin == "stubborn") {
         note_process_id(name);
@@ -83,6 +118,20 @@ int main(int argc, char** argv)
     if (standin == "linger") {
         note_process_id(name);
         Sleep(60000);
+    }
+    if (standin == "window" || standin == "window_late")
+        show_window_as_gnuplot_does(standin == "window" ? 0 : 6000);
+    if (standin == "window_elsewhere") {
+        // The second process gets no input of its own and reads nothing.
+        SetEnvironmentVariableA("PLOT_STANDIN", "window_shown_elsewhere");
+        std::string line = "\"" + std::string(argv[0]) + "\"";
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        if (CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+            CloseHandle(info.hThread);
+            CloseHandle(info.hProcess);
+        }
     }
     return 0;
 }

@@ -7,11 +7,13 @@
 # program as users start it: in a console of its own (the answers typed
 # must reach it with the plot up), with its output read through a pipe, and
 # into a file that must be free once it has ended.
-#   windows_plot_window_test.sh GNUPLOT_EXE PROGRAM CURVE_SHARE INPUT EXPECTED WORK_DIR
+#   windows_plot_window_test.sh GNUPLOT_EXE PROGRAM CURVE_SHARE INPUT EXPECTED WORK_DIR [STANDIN]
+# STANDIN, the stand-in plotter, adds relay-traced runs with stand-ins that
+# treat their windows as gnuplot does.
 # GNUPLOT_EXE empty: skipped. The prefix is made by prepare-wineprefix.sh
 # beside gnuplot's bin folder, once per WORK_DIR.
 set -uo pipefail
-gnuplot=$1 program=$2 curve_share=$3 input=$4 expected=$5 work=$6
+gnuplot=$1 program=$2 curve_share=$3 input=$4 expected=$5 work=$6 standin=${7:-}
 here=$(cd "$(dirname "$0")/.." && pwd)
 wine_run=$here/cmake/wine-run.sh
 
@@ -30,6 +32,7 @@ mkdir -p "$work"
 work=$(cd "$work" && pwd)
 program=$(readlink -f "$program") curve_share=$(readlink -f "$curve_share")
 input=$(readlink -f "$input") expected=$(readlink -f "$expected")
+[ -z "$standin" ] || standin=$(readlink -f "$standin")
 prefix=$work/prefix
 export NIBUNHOU_WINEPREFIX=$prefix WINEPREFIX=$prefix WINEDEBUG=-all
 x_server=
@@ -223,6 +226,44 @@ if command -v xdotool >/dev/null; then
   # gnuplot takes the foreground twice (as it makes its window and as it
   # draws); a retry loop would call every 20 ms of the wait.
   [ "$hand_backs" -le 4 ] || fail "real gnuplot: the foreground was handed back $hand_backs times, a retry loop"
+
+  # Stand-ins in the program's folder, found first as pgnuplot: one that
+  # stays without a window (the bounded wait), one that shows its window
+  # as gnuplot does, one that does so only after the first prompt, and
+  # one whose window comes from a second process. The lock covers the
+  # last two, which no wait sees; every run must lock before the plotter
+  # starts, place without activation and let go at its end.
+  if [ -n "$standin" ]; then
+    mkdir -p "$work/standins"
+    cp "$program" "$work/standins/nibunhou.exe"
+    cp "$standin" "$work/standins/pgnuplot.exe"
+    cd "$work/standins"
+    for mode in stubborn window window_late window_elsewhere; do
+      rm -f out.txt
+      console_session "$work/$mode.relay" "set PLOT_STANDIN=$mode" "nibunhou.exe > out.txt" wait:8 "${answers[@]}"
+      calls=$(program_calls "$work/$mode.relay")
+      order=$(echo "$calls" | sed -E 's/^user32\.LockSetForegroundWindow\(0*([12])\)/lock\1/; s/^KERNEL32\.CreateProcessA.*/start/' |
+              grep -E '^(lock1|lock2|start)$' | tr '\n' ' ')
+      reached=no
+      cmp -s out.txt "$expected" && reached=yes
+      echo "stand-in $mode: calls $(echo "$calls" | sed -E 's/\(.*//' | tr '\n' ' '); the typed dialogue reached the program: $reached"
+      case $order in
+      "lock1 start lock2 ") ;;
+      "lock1 start ") [ "$reached" = no ] || fail "stand-in $mode: the program ended without letting the foreground go" ;;
+      *) fail "stand-in $mode: the foreground is not locked before the plotter starts ($order)" ;;
+      esac
+      while read -r flags; do
+        [ -z "$flags" ] || [ $((0x$flags & 0x10)) -ne 0 ] || fail "stand-in $mode: a placement with activation ($flags)"
+      done < <(echo "$calls" | grep 'SetWindowPos' | sed -E 's/.*,([0-9a-f]+)\)$/\1/')
+      [ "$(echo "$calls" | grep -c '^user32\.SetForegroundWindow' || true)" -le 4 ] ||
+        fail "stand-in $mode: the foreground was handed back in a loop"
+      # Without a window in the wait the keys can only go to the console.
+      [ "$mode" != stubborn ] || [ "$reached" = yes ] || fail "stand-in stubborn: the typed dialogue did not reach the program"
+      wineserver -k >/dev/null 2>&1
+      wineserver -p >/dev/null 2>&1 </dev/null
+    done
+    cd "$work"
+  fi
   wineserver -k >/dev/null 2>&1
   wineserver -p >/dev/null 2>&1 </dev/null
 else
