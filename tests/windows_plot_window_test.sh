@@ -227,6 +227,40 @@ if command -v xdotool >/dev/null; then
   # draws); a retry loop would call every 20 ms of the wait.
   [ "$hand_backs" -le 4 ] || fail "real gnuplot: the foreground was handed back $hand_backs times, a retry loop"
 
+  # Started as by a double-click and typed at early, while the plot comes
+  # up; and two runs at once, each in a console of its own, typed at once
+  # the plots are up. Reported with the program's calls: where Wine's own
+  # focus handling sends the keys to a plot, the calls show what the
+  # program did about it.
+  "$wine_run" "$work/close-windows.exe" >/dev/null 2>&1
+  WINEDEBUG=+relay timeout 40 wine start /wait nibunhou.exe >"$work/early.relay" 2>&1 </dev/null &
+  early=$!
+  sleep 1.5
+  for word in "${answers[@]}"; do xdotool type --delay 50 "$word"; xdotool key Return; sleep 0.3; done
+  wait $early
+  echo "typed early in a console of its own: status $? (0: the answers reached the program); calls" \
+    "$(program_calls "$work/early.relay" | sed -E 's/\(.*//' | tr '\n' ' ')"
+  "$wine_run" "$work/close-windows.exe" >/dev/null 2>&1
+  pids=()
+  for run in 1 2; do
+    WINEDEBUG=+relay timeout 40 wine start /wait nibunhou.exe >"$work/both$run.relay" 2>&1 </dev/null &
+    pids+=($!)
+    sleep 1
+  done
+  sleep 8
+  for _ in 1 2; do
+    for word in "${answers[@]}"; do xdotool type --delay 50 "$word"; xdotool key Return; sleep 0.3; done
+    sleep 1
+  done
+  for run in 1 2; do
+    wait "${pids[$((run - 1))]}"
+    echo "two runs at once, run $run: status $? (0: the answers reached it); calls" \
+      "$(program_calls "$work/both$run.relay" | sed -E 's/\(.*//' | tr '\n' ' ')"
+  done
+  "$wine_run" "$work/close-windows.exe" >/dev/null 2>&1
+  wineserver -k >/dev/null 2>&1
+  wineserver -p >/dev/null 2>&1 </dev/null
+
   # Stand-ins in the program's folder, found first as pgnuplot: one that
   # stays without a window (the bounded wait), one that shows its window
   # as gnuplot does, one that does so only after the first prompt, and
