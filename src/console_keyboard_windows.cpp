@@ -50,7 +50,7 @@ bool overlapping(HWND a, HWND b)
 HWND keyboard_window_of(HWND console, HWND foreground_at_start)
 {
     if (console == nullptr)
-        return foreground_at_start;
+        return nullptr;  // no console: no keyboard of this program's to keep
     // GA_ROOTOWNER walks up parents and owners: the terminal's window for
     // Windows Terminal's pseudo console window, the console window itself
     // under conhost.

@@ -10,7 +10,8 @@
 // window under conhost; under Windows Terminal, whose console window is an
 // invisible popup owned by the terminal's window, that owner. Where the
 // console window shows nothing and has no owner (an older terminal), the
-// window that had the foreground when the program started.
+// window that had the foreground when the program started. Null without a
+// console.
 HWND keyboard_window_of(HWND console, HWND foreground_at_start);
 
 // Before the plotting command starts. Where the user is in the console (its

@@ -43,7 +43,7 @@ TEST(ConsoleKeyboard, TheWindowTheUserTypesInto)
     EXPECT_EQ(keyboard_window_of(conhost_console, other), conhost_console) << "a plain console";
     EXPECT_EQ(keyboard_window_of(owned_pseudo, other), terminal) << "Windows Terminal's owned popup";
     EXPECT_EQ(keyboard_window_of(unowned_pseudo, terminal), terminal) << "an unowned popup";
-    EXPECT_EQ(keyboard_window_of(nullptr, terminal), terminal) << "no console window";
+    EXPECT_EQ(keyboard_window_of(nullptr, terminal), nullptr) << "no console window";
 
     for (HWND w : {other, unowned_pseudo, owned_pseudo, terminal, conhost_console})
         DestroyWindow(w);
