@@ -82,13 +82,12 @@ bool keep_plot_behind_console(HWND plot)
     if (keyboard == nullptr || plot == nullptr)
         return false;
     bool moved = false;
-    // SetForegroundWindow succeeds only for a process Windows allows it
-    // (the foreground process, one it started, the one that received the
-    // last input event); a refusal flashes the taskbar, and asking again
-    // would only flash it again.
     // A plot seen in the foreground after a hand-back has taken it again
     // (gnuplot activates its window as it makes it and as it draws): each
-    // takeover is answered once.
+    // takeover is answered once. SetForegroundWindow succeeds only for a
+    // process Windows allows it (the foreground process, one it started,
+    // the one that received the last input event); a refusal flashes the
+    // taskbar, and asking again would only flash it again.
     const HWND foreground = GetForegroundWindow();
     if (!hand_back_refused && foreground != nullptr && same_process(foreground, plot)) {
         moved = true;

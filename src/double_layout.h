@@ -1,7 +1,7 @@
 // The fields of an IEEE 754 double, for the code that takes one apart or
 // puts one together: a sign bit, an 11-bit biased exponent field and a
-// 52-bit fraction below it; a normal double's significand is the fraction
-// under a hidden leading bit.
+// 52-bit fraction below it (a normal double's significand has one more,
+// hidden, leading bit).
 #ifndef NIBUNHOU_DOUBLE_LAYOUT_H
 #define NIBUNHOU_DOUBLE_LAYOUT_H
 
@@ -15,7 +15,6 @@ constexpr int exponent_bias = 1023;
 constexpr unsigned exponent_field_all_ones = 0x7ff;  // infinities and NaNs
 constexpr std::uint64_t sign_bit = std::uint64_t{1} << 63;
 constexpr std::uint64_t fraction_mask = (std::uint64_t{1} << fraction_bits) - 1;
-constexpr std::uint64_t hidden_bit = std::uint64_t{1} << fraction_bits;
 constexpr std::uint64_t infinity_bits = std::uint64_t{exponent_field_all_ones} << fraction_bits;
 constexpr int max_exponent = 1023;
 constexpr int min_normal_exponent = -1022;

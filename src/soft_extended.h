@@ -186,7 +186,7 @@ inline soft_extended add_finite(soft_extended a, soft_extended b)
 
 // The 64-bit significand keeps a double's 53 bits at its top and the 11
 // below them for rounding.
-constexpr int bits_below_a_double = 64 - (double_layout::fraction_bits + 1);  // the hidden bit and the fraction
+constexpr int bits_below_a_double = 64 - (double_layout::fraction_bits + 1);
 
 inline soft_extended from_double(double x)
 {
@@ -250,8 +250,6 @@ inline bool unordered(const soft_extended& a, const soft_extended& b)
 {
     return a.what == kind::nan || b.what == kind::nan;
 }
-
-inline double from_bits(std::uint64_t bits) { return double_layout::double_of(bits); }
 
 // Keeps the significand's top (64 - drop) bits, to nearest with ties to
 // even; drop is 11 for a normal double result and more below the normal
@@ -352,27 +350,27 @@ inline double to_double(const soft_extended& x)
     const std::uint64_t sign = x.negative ? sign_bit : 0;
     switch (x.what) {
     case kind::nan:
-        return from_bits(sign | infinity_bits | x.significand << 1 >> (bits_below_a_double + 1));
+        return double_of(sign | infinity_bits | x.significand << 1 >> (bits_below_a_double + 1));
     case kind::infinite:
-        return from_bits(sign | infinity_bits);
+        return double_of(sign | infinity_bits);
     case kind::zero:
-        return from_bits(sign);
+        return double_of(sign);
     case kind::finite:
         break;
     }
     if (x.exponent > max_exponent)
-        return from_bits(sign | infinity_bits);
+        return double_of(sign | infinity_bits);
     if (x.exponent >= min_normal_exponent) {
         // The kept significand includes the leading bit, which adds one to
         // the exponent field; a carry out of rounding moves on to the next
         // binade, or to infinity, by itself.
         const std::uint64_t kept = round_dropping(x.significand, bits_below_a_double);
         const auto field_below = static_cast<std::uint64_t>(x.exponent + exponent_bias - 1);
-        return from_bits(sign | ((field_below << fraction_bits) + kept));
+        return double_of(sign | ((field_below << fraction_bits) + kept));
     }
     // Subnormal: the field is 0 and a carry into the lowest exponent bit
     // makes the smallest normal number, as the encoding wants.
-    return from_bits(sign | round_dropping(x.significand, bits_below_a_double + (min_normal_exponent - x.exponent)));
+    return double_of(sign | round_dropping(x.significand, bits_below_a_double + (min_normal_exponent - x.exponent)));
 }
 
 #endif

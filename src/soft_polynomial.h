@@ -53,9 +53,9 @@ inline lean times(lean a, lean b)
 }
 
 // significand * 2^(63 - distance) in 128 bits, distance at most
-// beyond_rounding, with
-// every bit shifted out folded into the lowest. Below distance 63 none is,
-// and two shifts place it; further, rarely, the general type's shift does.
+// beyond_rounding, with every bit shifted out folded into the lowest. Below
+// distance 63 none is, and two shifts place it; further, rarely, the general
+// type's shift does.
 inline wide aligned(std::uint64_t significand, std::int32_t distance)
 {
     if (distance < 63)
@@ -122,7 +122,7 @@ inline double to_double(lean a)
         return 0.0;
     const std::uint64_t sign = a.negative ? sign_bit : 0;
     if (a.exponent > max_exponent)
-        return soft_extended_detail::from_bits(sign | infinity_bits);
+        return double_of(sign | infinity_bits);
     if (a.exponent < min_normal_exponent)
         return ::to_double(soft_extended_detail::finite(a.negative, a.exponent, a.significand));
     constexpr int dropped = soft_extended_detail::bits_below_a_double;
@@ -133,7 +133,7 @@ inline double to_double(lean a)
     // to the next binade, or to infinity, by itself.
     const std::uint64_t up = (rest + (half - 1) + (kept & 1)) >> dropped;
     const auto field_below = static_cast<std::uint64_t>(a.exponent + exponent_bias - 1);
-    return soft_extended_detail::from_bits(sign | ((field_below << fraction_bits) + kept + up));
+    return double_of(sign | ((field_below << fraction_bits) + kept + up));
 }
 
 // Where f's sums no longer change anything: 2^72 and 2^-72.
