@@ -13,7 +13,7 @@
 #include "polynomial_steps.h"
 #include "samples.h"
 #include "soft_extended.h"
-#include "soft_polynomial.h"
+#include "f_software_path.h"
 
 namespace {
 
@@ -128,16 +128,16 @@ void chained_products(benchmark::State& state)
 // software: the general type's f; software_path: the f of software builds.
 BENCHMARK(f_over_samples<polynomial<long double>>)->Name("f/native");
 BENCHMARK(f_over_samples<polynomial<soft_extended>>)->Name("f/software");
-BENCHMARK(f_over_samples<soft_polynomial>)->Name("f/software_path");
+BENCHMARK(f_over_samples<f_software_path>)->Name("f/software_path");
 BENCHMARK(f_dependent_calls<polynomial<long double>>)->Name("f_dependent/native");
 BENCHMARK(f_dependent_calls<polynomial<soft_extended>>)->Name("f_dependent/software");
-BENCHMARK(f_dependent_calls<soft_polynomial>)->Name("f_dependent/software_path");
+BENCHMARK(f_dependent_calls<f_software_path>)->Name("f_dependent/software_path");
 BENCHMARK(f_dependent_calls<polynomial<long double>, fill_near_the_root>)->Name("f_dependent_near_root/native");
 BENCHMARK(f_dependent_calls<polynomial<soft_extended>, fill_near_the_root>)->Name("f_dependent_near_root/software");
-BENCHMARK(f_dependent_calls<soft_polynomial, fill_near_the_root>)->Name("f_dependent_near_root/software_path");
+BENCHMARK(f_dependent_calls<f_software_path, fill_near_the_root>)->Name("f_dependent_near_root/software_path");
 BENCHMARK(widest_solve<long double, polynomial<long double>>)->Name("solve_1045_passes/native");
 BENCHMARK(widest_solve<soft_extended, polynomial<soft_extended>>)->Name("solve_1045_passes/software");
-BENCHMARK(widest_solve<soft_extended, soft_polynomial>)->Name("solve_1045_passes/software_path");
+BENCHMARK(widest_solve<soft_extended, f_software_path>)->Name("solve_1045_passes/software_path");
 BENCHMARK(chained_sums<long double>)->Name("sum_chain/native");
 BENCHMARK(chained_sums<soft_extended>)->Name("sum_chain/software");
 BENCHMARK(chained_products<long double>)->Name("product_chain/native");

@@ -25,7 +25,7 @@
 #include "samples.h"
 #include "soft_extended.h"
 #include "soft_halving.h"
-#include "soft_polynomial.h"
+#include "f_software_path.h"
 
 namespace {
 
@@ -129,7 +129,7 @@ double gsl_solve(double left, double right, int& passes)
 // there.
 bisection_result soft_program_bisect(double left, double right)
 {
-    return bisect<soft_extended>(soft_polynomial, left, right);
+    return bisect<soft_extended>(f_software_path, left, right);
 }
 
 [[noreturn]] void refuse(const char* what, double left, double right)
@@ -169,8 +169,8 @@ void check_contenders()
     gsl_set_error_handler_off();
     check_lean_loop<lean_bisect<>>("the lean loop");
     check_lean_loop<soft_program_bisect>("the software halving");
-    check_lean_loop<lean_bisect<soft_polynomial, soft_midpoint, soft_narrower>>("the lean software loop");
-    check_lean_loop<lean_bisect<soft_polynomial, general_soft_midpoint, general_soft_narrower>>(
+    check_lean_loop<lean_bisect<f_software_path, soft_midpoint, soft_narrower>>("the lean software loop");
+    check_lean_loop<lean_bisect<f_software_path, general_soft_midpoint, general_soft_narrower>>(
         "the lean software loop with the general forms");
     check_peer("Boost's bisect", boost_solve, 4, 5);
     check_peer("Boost's bisect", boost_solve, -1e308, 1e308);
@@ -189,11 +189,11 @@ double lean_solve(double l, double r) { return lean_bisect(l, r).midpoint; }
 double soft_program_solve(double l, double r) { return soft_program_bisect(l, r).midpoint; }
 double soft_lean_solve(double l, double r)
 {
-    return lean_bisect<soft_polynomial, soft_midpoint, soft_narrower>(l, r).midpoint;
+    return lean_bisect<f_software_path, soft_midpoint, soft_narrower>(l, r).midpoint;
 }
 double soft_general_lean_solve(double l, double r)
 {
-    return lean_bisect<soft_polynomial, general_soft_midpoint, general_soft_narrower>(l, r).midpoint;
+    return lean_bisect<f_software_path, general_soft_midpoint, general_soft_narrower>(l, r).midpoint;
 }
 double boost_only_root(double l, double r)
 {

@@ -15,6 +15,7 @@ constexpr int exponent_bias = 1023;
 constexpr unsigned exponent_field_all_ones = 0x7ff;  // infinities and NaNs
 constexpr std::uint64_t sign_bit = std::uint64_t{1} << 63;
 constexpr std::uint64_t fraction_mask = (std::uint64_t{1} << fraction_bits) - 1;
+constexpr std::uint64_t hidden_bit = std::uint64_t{1} << fraction_bits;  // a normal double's leading bit
 constexpr std::uint64_t infinity_bits = std::uint64_t{exponent_field_all_ones} << fraction_bits;
 constexpr int max_exponent = 1023;
 constexpr int min_normal_exponent = -1022;

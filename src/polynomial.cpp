@@ -8,10 +8,10 @@
 #include "bisection.h"
 
 #include "extended.h"
-#include "soft_polynomial.h"
+#include "f_software_path.h"
 
 #if NIBUNHOU_SOFT_EXTENDED
-double f(double x) { return soft_polynomial(x); }
+double f(double x) { return f_software_path(x); }
 #else
 double f(double x) { return polynomial<extended>(x); }
 #endif

@@ -1,7 +1,7 @@
 // The polynomial x^5 - 3x^4 - 3x^3 - 8x^2 + 8x - 10, as a function for the
 // solver and as gnuplot text for the plot; the two must agree. The steps of
 // f, for either extended type, are polynomial<Extended> (polynomial_steps.h),
-// and software builds take f's own path (soft_polynomial.h), with the same
+// and software builds take f's own path (f_software_path.h), with the same
 // bits.
 #ifndef NIBUNHOU_POLYNOMIAL_H
 #define NIBUNHOU_POLYNOMIAL_H

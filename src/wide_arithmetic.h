@@ -100,6 +100,19 @@ inline wide shift_left(wide a, int count)
     return wide{(a.high << count) | ((a.low >> 1) >> (63 - count)), a.low << count};
 }
 
+// count < 64, as a leading-zero count of the high word is.
+inline wide shift_left_below_64(wide a, int count)
+{
+#if NIBUNHOU_HAVE_INT128
+    // The mask tells the compiler what the count is, so that one double
+    // shift does it, with no test for counts of 64 and more.
+    const unsigned below_64 = static_cast<unsigned>(count) & 63;
+    return as_wide((static_cast<u128>(a.high) << 64 | a.low) << below_64);
+#else
+    return shift_left(a, count);
+#endif
+}
+
 // Shifts right, folding every bit shifted out into the lowest bit, so that
 // rounding still sees that something was lost.
 inline wide shift_right_jamming(wide a, int count)

@@ -14,7 +14,7 @@
 #include "polynomial_steps.h"
 #include "samples.h"
 #include "soft_extended.h"
-#include "soft_polynomial.h"
+#include "f_software_path.h"
 #include "x87_format.h"
 
 namespace {
@@ -204,7 +204,7 @@ TEST(Bisect, SoftwareExtendedTypeTakesTheSamePath)
         program_solver);
     expect_solve_table(
         [](double left, double right) {
-            return bisect<soft_extended>(soft_polynomial, left, right, bisection_pass_limit);
+            return bisect<soft_extended>(f_software_path, left, right, bisection_pass_limit);
         },
         program_solver);
 }

@@ -15,7 +15,7 @@
 #include "polynomial_steps.h"
 #include "samples.h"
 #include "soft_extended.h"
-#include "soft_polynomial.h"
+#include "f_software_path.h"
 
 namespace {
 
@@ -45,10 +45,10 @@ void set_from_soft(reference& r, const soft_extended& x)
 {
     switch (x.what) {
     case soft_extended::kind::zero:
-        mpfr_set_zero(r.value, x.negative ? -1 : 1);
+        mpfr_set_zero(r.value, x.parts.negative ? -1 : 1);
         return;
     case soft_extended::kind::infinite:
-        mpfr_set_inf(r.value, x.negative ? -1 : 1);
+        mpfr_set_inf(r.value, x.parts.negative ? -1 : 1);
         return;
     case soft_extended::kind::nan:
         mpfr_set_nan(r.value);
@@ -56,11 +56,11 @@ void set_from_soft(reference& r, const soft_extended& x)
     case soft_extended::kind::finite:
         break;
     }
-    mpfr_set_ui(r.value, static_cast<unsigned long>(x.significand >> 32), MPFR_RNDN);
+    mpfr_set_ui(r.value, static_cast<unsigned long>(x.parts.significand >> 32), MPFR_RNDN);
     mpfr_mul_2ui(r.value, r.value, 32, MPFR_RNDN);
-    mpfr_add_ui(r.value, r.value, static_cast<unsigned long>(x.significand & 0xffffffffu), MPFR_RNDN);
-    mpfr_mul_2si(r.value, r.value, x.exponent - 63, MPFR_RNDN);
-    if (x.negative)
+    mpfr_add_ui(r.value, r.value, static_cast<unsigned long>(x.parts.significand & 0xffffffffu), MPFR_RNDN);
+    mpfr_mul_2si(r.value, r.value, x.parts.exponent - 63, MPFR_RNDN);
+    if (x.parts.negative)
         mpfr_neg(r.value, r.value, MPFR_RNDN);
 }
 
@@ -131,9 +131,9 @@ TEST_F(AgainstMpfr, Polynomial)
         const double x = sample_double(s);
         expect_same_double(polynomial<soft_extended>(x), polynomial_in_mpfr(x),
                            "f(" + describe(x) + ")");
-        expect_same_double(soft_polynomial(x), polynomial_in_mpfr(x), "f's path at " + describe(x));
+        expect_same_double(f_software_path(x), polynomial_in_mpfr(x), "f's path at " + describe(x));
         const double z = sample_near_cancellation(s);
-        expect_same_double(soft_polynomial(z), polynomial_in_mpfr(z), "f's path at " + describe(z));
+        expect_same_double(f_software_path(z), polynomial_in_mpfr(z), "f's path at " + describe(z));
     }
     for (const f_edge& c : f_edges)
         expect_same_double(polynomial<soft_extended>(c.x), polynomial_in_mpfr(c.x),

@@ -14,7 +14,7 @@
 #include "samples.h"
 #include "soft_extended.h"
 #include "soft_halving.h"
-#include "soft_polynomial.h"
+#include "f_software_path.h"
 #include "x87.h"
 
 namespace {
@@ -91,8 +91,8 @@ TEST(SoftExtended, DoublesEnterExactlyAndComeBackUnchanged)
             ASSERT_EQ(bits_of_double(back), bits_of_double(x)) << describe(x);
     }
     const soft_extended smallest(DBL_TRUE_MIN);
-    EXPECT_EQ(smallest.exponent, -1074);
-    EXPECT_EQ(smallest.significand, one);
+    EXPECT_EQ(smallest.parts.exponent, -1074);
+    EXPECT_EQ(smallest.parts.significand, one);
 }
 
 struct rounding_case {
@@ -117,7 +117,7 @@ TEST(SoftExtended, RoundingToDoubleAtTiesSubnormalsAndOverflow)
         {finite(false, -1074, one | one >> 1), 2 * DBL_TRUE_MIN},  // 1.5 ulp: tie up
         {finite(false, -1076, ~std::uint64_t{0}), 0.0},
         {finite(true, -1023, ~std::uint64_t{0}), -DBL_MIN},  // subnormal carries to normal
-        {finite(false, soft_extended_min_exponent, one), 0.0},
+        {finite(false, extended_min_exponent, one), 0.0},
     };
     for (const rounding_case& c : cases) {
         const double got = to_double(c.value);
@@ -239,8 +239,8 @@ TEST(SoftHalving, SameBitsAsTheGeneralType)
 TEST(SoftExtendedDeathTest, RefusesValuesOutsideItsRange)
 {
     EXPECT_DEATH(finite(false, 0, 1), "");
-    EXPECT_DEATH(half(finite(false, soft_extended_min_exponent, one)), "");
-    EXPECT_DEATH(finite(false, soft_extended_max_exponent, all_ones) * soft_extended(2.0), "");
+    EXPECT_DEATH(half(finite(false, extended_min_exponent, one)), "");
+    EXPECT_DEATH(finite(false, extended_max_exponent, all_ones) * soft_extended(2.0), "");
 }
 #endif
 
@@ -269,6 +269,26 @@ TEST(SoftExtendedAgainstX87, ProductsSumsAndDifferences)
         expect_as_hardware(a * b, x * y, "product", a, b);
         expect_as_hardware(a + b, x + y, "sum", a, b);
         expect_as_hardware(a - b, x - y, "difference", a, b);
+    }
+}
+
+// The core's sum at every distance an alignment can meet, and beyond where
+// it stops aligning, in both orders and with every sign: equal exponents
+// with either magnitude larger, exact cancellation, and significands with
+// their low bits set, as rounded values have them.
+TEST(SoftExtendedAgainstX87, SumsAtEveryAlignmentDistance)
+{
+    sample_source s{7};
+    for (int i = 0; i < 200000; ++i) {
+        const auto distance = static_cast<std::int32_t>(s.below(72));
+        const soft_extended a = finite(s.below(2) == 0, static_cast<std::int32_t>(s.below(64)) - 32,
+                                       one | s.next() >> s.below(2));
+        const soft_extended b = finite(s.below(2) == 0, a.parts.exponent - distance, one | s.next() >> s.below(2));
+        const long double x = x87_of_soft(a), y = x87_of_soft(b);
+        expect_as_hardware(a + b, x + y, "sum", a, b);
+        expect_as_hardware(b + a, y + x, "sum", b, a);
+        expect_as_hardware(a * b, x * y, "product", a, b);
+        expect_as_hardware(a - a, x - x, "difference", a, a);
     }
 }
 
@@ -337,9 +357,9 @@ TEST(SoftExtendedAgainstX87, PolynomialAndMidpoint)
         const double x = sample_double(s), y = sample_double(s), z = sample_near_cancellation(s);
         ASSERT_TRUE(same_bits_or_both_nan(polynomial<soft_extended>(x), polynomial<long double>(x)))
             << "f(" << describe(x) << ")";
-        ASSERT_TRUE(same_bits_or_both_nan(soft_polynomial(x), polynomial<long double>(x)))
+        ASSERT_TRUE(same_bits_or_both_nan(f_software_path(x), polynomial<long double>(x)))
             << "f's path at " << describe(x);
-        ASSERT_TRUE(same_bits_or_both_nan(soft_polynomial(z), polynomial<long double>(z)))
+        ASSERT_TRUE(same_bits_or_both_nan(f_software_path(z), polynomial<long double>(z)))
             << "f's path at " << describe(z);
         ASSERT_TRUE(same_bits_or_both_nan(midpoint_of<soft_extended>(x, y), midpoint_of<long double>(x, y)))
             << "midpoint of " << describe(x) << " and " << describe(y);

@@ -94,7 +94,7 @@ inline soft_extended sample_extended_against(sample_source& s, const soft_extend
 {
     soft_extended x = sample_extended(s);
     if (s.below(2))
-        x.exponent = first.exponent - static_cast<std::int32_t>(s.below(140)) + 70;
+        x.parts.exponent = first.parts.exponent - static_cast<std::int32_t>(s.below(140)) + 70;
     return x;
 }
 
@@ -103,11 +103,11 @@ inline soft_extended sample_extended_against(sample_source& s, const soft_extend
 inline soft_extended sample_extended_for_double(sample_source& s)
 {
     soft_extended x = sample_extended(s);
-    x.exponent = static_cast<std::int32_t>(s.below(2201)) - 1100;
-    const int drop = x.exponent >= -1022 ? 11 : 11 + (-1022 - x.exponent);
+    x.parts.exponent = static_cast<std::int32_t>(s.below(2201)) - 1100;
+    const int drop = x.parts.exponent >= -1022 ? 11 : 11 + (-1022 - x.parts.exponent);
     if (drop <= 63 && s.below(3) == 0) {
         const std::uint64_t halfway = std::uint64_t{1} << (drop - 1);
-        x.significand = (x.significand & ~((halfway << 1) - 1)) | halfway;
+        x.parts.significand = (x.parts.significand & ~((halfway << 1) - 1)) | halfway;
     }
     return x;
 }
@@ -120,16 +120,16 @@ inline bool same_value_bits(const soft_extended& a, const soft_extended& b)
     switch (a.what) {
     case soft_extended::kind::nan:
     case soft_extended::kind::finite:
-        return a.negative == b.negative && a.exponent == b.exponent
-               && a.significand == b.significand;
+        return a.parts.negative == b.parts.negative && a.parts.exponent == b.parts.exponent
+               && a.parts.significand == b.parts.significand;
     default:
-        return a.negative == b.negative;
+        return a.parts.negative == b.parts.negative;
     }
 }
 
 inline std::string describe(const soft_extended& x)
 {
-    const char* sign = x.negative ? "-" : "+";
+    const char* sign = x.parts.negative ? "-" : "+";
     char text[64];
     switch (x.what) {
     case soft_extended::kind::zero:
@@ -138,13 +138,13 @@ inline std::string describe(const soft_extended& x)
         return std::string(sign) + "inf";
     case soft_extended::kind::nan:
         std::snprintf(text, sizeof text, "%snan(0x%016llx)", sign,
-                      static_cast<unsigned long long>(x.significand));
+                      static_cast<unsigned long long>(x.parts.significand));
         return text;
     case soft_extended::kind::finite:
         break;
     }
     std::snprintf(text, sizeof text, "%s0x%016llxp%+d", sign,
-                  static_cast<unsigned long long>(x.significand), static_cast<int>(x.exponent) - 63);
+                  static_cast<unsigned long long>(x.parts.significand), static_cast<int>(x.parts.exponent) - 63);
     return text;
 }
 

@@ -35,20 +35,15 @@ inline soft_extended soft_of_x87(long double x)
     std::uint64_t significand;
     std::memcpy(&significand, bytes, significand_bytes);
     const unsigned word = bytes[significand_bytes] | bytes[significand_bytes + 1] << 8;
-    soft_extended r;
-    r.negative = (word & sign_bit) != 0;
+    const bool negative = (word & sign_bit) != 0;
     const unsigned field = word & exponent_all_ones;
-    if (field == exponent_all_ones && significand << 1 == 0) {
-        r.what = soft_extended::kind::infinite;
-    } else if (field == exponent_all_ones) {
-        r.what = soft_extended::kind::nan;
-        r.significand = significand;
-    } else if (field == 0 && significand == 0) {
-        r.what = soft_extended::kind::zero;
-    } else {
-        r = soft_extended_detail::finite(r.negative, static_cast<std::int32_t>(field) - exponent_bias, significand);
-    }
-    return r;
+    if (field == exponent_all_ones && significand << 1 == 0)
+        return soft_extended_detail::special(soft_extended::kind::infinite, negative);
+    if (field == exponent_all_ones)
+        return soft_extended_detail::nan_with(negative, significand);
+    if (field == 0 && significand == 0)
+        return soft_extended_detail::special(soft_extended::kind::zero, negative);
+    return soft_extended_detail::finite(negative, static_cast<std::int32_t>(field) - exponent_bias, significand);
 }
 
 inline long double x87_of_soft(const soft_extended& x)
@@ -60,19 +55,19 @@ inline long double x87_of_soft(const soft_extended& x)
     case soft_extended::kind::zero:
         break;
     case soft_extended::kind::finite:
-        significand = x.significand;
-        field = static_cast<unsigned>(x.exponent + exponent_bias);
+        significand = x.parts.significand;
+        field = static_cast<unsigned>(x.parts.exponent + exponent_bias);
         break;
     case soft_extended::kind::infinite:
         significand = leading_bit;
         field = exponent_all_ones;
         break;
     case soft_extended::kind::nan:
-        significand = x.significand;
+        significand = x.parts.significand;
         field = exponent_all_ones;
         break;
     }
-    const unsigned word = field | (x.negative ? sign_bit : 0u);
+    const unsigned word = field | (x.parts.negative ? sign_bit : 0u);
     unsigned char bytes[sizeof(long double)] = {};
     std::memcpy(bytes, &significand, significand_bytes);
     bytes[significand_bytes] = static_cast<unsigned char>(word & 0xff);

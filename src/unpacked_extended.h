@@ -1,0 +1,186 @@
+// unpacked_extended: a finite x87 double-extended number taken apart, and
+// the one finite core of the software arithmetic: the sum, the product,
+// the rounding to extended, the rounding to double (the pack), and the
+// unpack of a double. The software type puts its zeros, infinities and
+// NaNs around this core; f's own path calls it directly.
+//
+// It holds
+//     (-1)^negative * significand * 2^(exponent - 63)
+// with the significand's top bit set, so that exponent is the leading
+// bit's; or a zero, whose significand is 0 (a sum's exact cancellation
+// gives +0 this way). The core's operations take non-zero values and
+// refuse what this program never makes: an exponent outside the x87 normal
+// range. f's largest intermediate is DBL_MAX^5 (about 2^5120), its smallest
+// non-zero one DBL_TRUE_MIN^5 (2^-5370), and the halving's products of two
+// doubles stay within 2^+-2148, while the extended range reaches 2^+-16382;
+// so no result overflows or is subnormal, and the rounding to extended
+// asserts it. Every operation rounds once, to nearest with ties to even.
+#ifndef NIBUNHOU_UNPACKED_EXTENDED_H
+#define NIBUNHOU_UNPACKED_EXTENDED_H
+
+#include <cassert>
+#include <cstdint>
+
+#include "double_layout.h"
+#include "wide_arithmetic.h"
+
+struct unpacked_extended {
+    std::uint64_t significand;
+    std::int32_t exponent;
+    bool negative;
+};
+
+constexpr std::int32_t extended_min_exponent = -16382;
+constexpr std::int32_t extended_max_exponent = 16383;
+
+namespace unpacked_extended_detail {
+
+using soft_extended_detail::wide;
+
+constexpr std::uint64_t top_bit = std::uint64_t{1} << 63;
+
+// The 64-bit significand keeps a double's 53 bits at its top and the 11
+// below them for rounding.
+constexpr int bits_below_a_double = 64 - (double_layout::fraction_bits + 1);
+
+// A sum whose smaller operand lies more than this many binades below the
+// larger returns the larger unchanged: b < 2^(a.exponent - 65) is less than
+// half of a's last place even where a is a power of two and the place below
+// is half as large, so a + b and a - b round back to a itself.
+constexpr std::int32_t beyond_rounding = 65;
+
+inline bool is_normalised(const unpacked_extended& x) { return (x.significand & top_bit) != 0; }
+
+// significand * 2^(63 - distance) in 128 bits, distance at most
+// beyond_rounding, with every bit shifted out folded into the lowest, so
+// that rounding still sees that something was lost. Below distance 63
+// nothing is shifted out, and two shifts place it.
+inline wide aligned(std::uint64_t significand, std::int32_t distance)
+{
+    if (distance < 63)
+        return wide{significand >> (distance + 1), significand << (63 - distance)};
+    return soft_extended_detail::shift_right_jamming(wide{significand >> 1, significand << 63}, distance);
+}
+
+} // namespace unpacked_extended_detail
+
+// The one rounding to extended: m * 2^(exponent - 127), with the top bit of
+// m set, to its top 64 bits, to nearest with ties to even.
+inline unpacked_extended round_to_extended(bool negative, std::int32_t exponent, soft_extended_detail::wide m)
+{
+    using unpacked_extended_detail::top_bit;
+    assert((m.high & top_bit) != 0);
+    // Without a branch, which the data would mispredict half the time: the
+    // low word rounds up when it is above half, or at half with an odd high
+    // word. Or-ing the odd bit into it decides both with one comparison: it
+    // lifts exactly half above half and leaves every other word on its side.
+    const std::uint64_t up = (m.low | (m.high & 1)) > top_bit ? 1 : 0;
+    // A carry out of all ones leaves 0, and the top bit makes it the next
+    // power of two; elsewhere the top bit is set already.
+    const std::uint64_t rounded = m.high + up;
+    const unpacked_extended r{rounded | top_bit, exponent + (rounded == 0 ? 1 : 0), negative};
+    assert(r.exponent >= extended_min_exponent && r.exponent <= extended_max_exponent);
+    return r;
+}
+
+// a * b, both non-zero.
+inline unpacked_extended product(unpacked_extended a, unpacked_extended b)
+{
+    using namespace soft_extended_detail;
+    assert(unpacked_extended_detail::is_normalised(a) && unpacked_extended_detail::is_normalised(b));
+    // The exact product lies in [2^126, 2^128); it is moved so that its top
+    // bit is bit 127 by adding it to itself, masked to all ones where that
+    // bit is clear: no variable shift, and no branch on the data.
+    const wide m = multiply(a.significand, b.significand);
+    const std::uint64_t doubling = ~static_cast<std::uint64_t>(static_cast<std::int64_t>(m.high) >> 63);
+    const int short_by_one = static_cast<int>(doubling & 1);
+    return round_to_extended(a.negative != b.negative, a.exponent + b.exponent + 1 - short_by_one,
+                             add(m, wide{m.high & doubling, m.low & doubling}));
+}
+
+// a + b, both non-zero; an exact cancellation gives +0, as rounding to
+// nearest has it.
+inline unpacked_extended sum(unpacked_extended a, unpacked_extended b)
+{
+    using namespace soft_extended_detail;
+    using namespace unpacked_extended_detail;
+    assert(is_normalised(a) && is_normalised(b));
+    // Ordered by magnitude, so that a difference is never negative. Near a
+    // root the two sides of f's last difference are equally likely, so the
+    // order is chosen without a branch.
+    const bool swap = a.exponent < b.exponent || (a.exponent == b.exponent && a.significand < b.significand);
+    const unpacked_extended larger = swap ? b : a;
+    const unpacked_extended smaller = swap ? a : b;
+    const std::int32_t distance = larger.exponent - smaller.exponent;
+    if (distance > beyond_rounding)
+        return larger;
+    // The top bits at bit 126 of 128: a carry out of the sum still fits,
+    // and 63 bits lie below for rounding.
+    const wide big{larger.significand >> 1, larger.significand << 63};
+    const wide small = aligned(smaller.significand, distance);
+    const wide m = larger.negative == smaller.negative ? add(big, small) : subtract(big, small);
+    if (m.high == 0) {  // a cancellation of more than 63 bits, or of all
+        if (m.low == 0)
+            return unpacked_extended{0, 0, false};
+        const int shift = leading_zeros(m.low);
+        return round_to_extended(larger.negative, larger.exponent - 63 - shift, wide{m.low << shift, 0});
+    }
+    const int shift = leading_zeros(m.high);
+    return round_to_extended(larger.negative, larger.exponent + 1 - shift, shift_left_below_64(m, shift));
+}
+
+// A finite non-zero double, exactly: a subnormal one is normalised, so that
+// its leading bit moves to the top. A normal double has a count of 0, so
+// both take the same instructions.
+inline unpacked_extended unpacked(double x)
+{
+    using namespace double_layout;
+    using unpacked_extended_detail::bits_below_a_double;
+    const std::uint64_t bits = bits_of(x);
+    const unsigned field = exponent_field(bits);
+    assert(field != exponent_field_all_ones && (bits << 1) != 0);
+    const std::uint64_t fraction = (bits & fraction_mask) | (field != 0 ? hidden_bit : 0);
+    const int shift = soft_extended_detail::leading_zeros(fraction << bits_below_a_double);
+    return unpacked_extended{fraction << bits_below_a_double << shift,
+                             static_cast<std::int32_t>(field != 0 ? field : 1) - exponent_bias - shift,
+                             (bits & sign_bit) != 0};
+}
+
+// The one rounding to double, and the pack: to nearest with ties to even,
+// subnormal results and overflow to infinity included; a zero keeps its
+// sign.
+inline double rounded_to_double(unpacked_extended x)
+{
+    using namespace double_layout;
+    using unpacked_extended_detail::bits_below_a_double;
+    const std::uint64_t sign = x.negative ? sign_bit : 0;
+    if (x.significand == 0)
+        return double_of(sign);
+    if (x.exponent > max_exponent)
+        return double_of(sign | infinity_bits);
+    // The kept significand includes the leading bit, which adds one to the
+    // exponent field, so the field is written one below. Below the normal
+    // range the field is 0, more bits are dropped, and a carry into the
+    // lowest exponent bit makes the smallest normal number, as the encoding
+    // wants.
+    int drop = bits_below_a_double;
+    std::uint64_t field_below = static_cast<std::uint64_t>(x.exponent + exponent_bias - 1);
+    if (x.exponent < min_normal_exponent) {
+        drop += min_normal_exponent - x.exponent;
+        field_below = 0;
+        if (drop > 64)
+            return double_of(sign);  // below half the smallest subnormal
+        if (drop == 64)  // the smallest subnormal, or 0 from half of it
+            return double_of(sign | (x.significand > unpacked_extended_detail::top_bit ? 1 : 0));
+    }
+    const std::uint64_t kept = x.significand >> drop;
+    const std::uint64_t rest = x.significand & ((std::uint64_t{1} << drop) - 1);
+    // Up when rest is above half, or at half with kept odd, which is when
+    // adding half - 1 + odd carries into the kept bits. A carry out of the
+    // kept bits moves on to the next binade, or to infinity, by itself.
+    const std::uint64_t half = std::uint64_t{1} << (drop - 1);
+    const std::uint64_t up = (rest + (half - 1) + (kept & 1)) >> drop;
+    return double_of(sign | ((field_below << fraction_bits) + kept + up));
+}
+
+#endif
