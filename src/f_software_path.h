@@ -67,18 +67,21 @@ inline double f_software_path(double x)
     using namespace f_software_path_detail;
     using namespace double_layout;
     const std::uint64_t bits = bits_of(x);
+    const unsigned field = exponent_field(bits);
     // Zeros, infinities and NaNs: the general type.
-    if (exponent_field(bits) == exponent_field_all_ones || (bits << 1) == 0)
+    if (field == exponent_field_all_ones || (bits << 1) == 0)
         return polynomial<soft_extended>(x);
-    const unpacked_extended X = unpacked(x);
     // Far from 1 every sum of f meets an operand more than beyond_rounding
     // binades from the other, and the sum returns the larger one. Below
-    // 2^-72, each term exceeds the sum before it by at least 1/|x| > 2^72,
-    // so the sum ends as -10. From 2^72 up, x^5 exceeds each other term by
-    // at least |x|/3 > 2^70, so f is x^5 rounded. The widest solve spends
-    // most of its passes there, halving its way in from 1e308.
-    if (X.exponent < -far_from_one)
+    // 2^-72 (subnormal x among them), each term exceeds the sum before it by
+    // at least 1/|x| > 2^72, so the sum ends as -10; that is read from the
+    // exponent field, before anything is unpacked. From 2^72 up, x^5
+    // exceeds each other term by at least |x|/3 > 2^70, so f is x^5
+    // rounded. The widest solve spends most of its passes there, halving
+    // its way in from 1e308.
+    if (field < static_cast<unsigned>(exponent_bias - far_from_one))
         return -10.0;
+    const unpacked_extended X = unpacked(x);
     const unpacked_extended x2 = product(X, X);
     const unpacked_extended a = product(product(product(x2, X), X), X);
     if (X.exponent >= far_from_one)

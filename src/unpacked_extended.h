@@ -75,10 +75,13 @@ inline unpacked_extended round_to_extended(bool negative, std::int32_t exponent,
     // word. Or-ing the odd bit into it decides both with one comparison: it
     // lifts exactly half above half and leaves every other word on its side.
     const std::uint64_t up = (m.low | (m.high & 1)) > top_bit ? 1 : 0;
-    // A carry out of all ones leaves 0, and the top bit makes it the next
-    // power of two; elsewhere the top bit is set already.
-    const std::uint64_t rounded = m.high + up;
-    const unpacked_extended r{rounded | top_bit, exponent + (rounded == 0 ? 1 : 0), negative};
+    unpacked_extended r{m.high + up, exponent, negative};
+    // A carry out of all ones leaves 0: the next power of two. It needs
+    // 64 ones in a row, so the branch is as good as never taken.
+    if (r.significand == 0) {
+        r.significand = top_bit;
+        ++r.exponent;
+    }
     assert(r.exponent >= extended_min_exponent && r.exponent <= extended_max_exponent);
     return r;
 }
