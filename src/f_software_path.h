@@ -58,6 +58,11 @@ inline unpacked_extended times_eight(unpacked_extended a)
 // Where f's sums no longer change anything: 2^72 and 2^-72.
 constexpr std::int32_t far_from_one = 72;
 
+// From 2^205 up, |x|^5 is at least 2^1025, beyond the largest double, and
+// so is each rounded step towards it (each is at least the power of two
+// its factors' powers of two give): f is an infinity with x's sign.
+constexpr std::int32_t beyond_double_range = 205;
+
 } // namespace f_software_path_detail
 
 // f(x) with 64-bit intermediates, in software: polynomial<soft_extended>'s
@@ -77,10 +82,12 @@ inline double f_software_path(double x)
     // at least 1/|x| > 2^72, so the sum ends as -10; that is read from the
     // exponent field, before anything is unpacked. From 2^72 up, x^5
     // exceeds each other term by at least |x|/3 > 2^70, so f is x^5
-    // rounded. The widest solve spends most of its passes there, halving
-    // its way in from 1e308.
+    // rounded, or from 2^205 up an infinity. The widest solve spends most
+    // of its passes there, halving its way in from 1e308.
     if (field < static_cast<unsigned>(exponent_bias - far_from_one))
         return -10.0;
+    if (field >= static_cast<unsigned>(exponent_bias + beyond_double_range))
+        return double_of((bits & sign_bit) | infinity_bits);
     const unpacked_extended X = unpacked(x);
     const unpacked_extended x2 = product(X, X);
     const unpacked_extended a = product(product(product(x2, X), X), X);

@@ -28,8 +28,9 @@ TEST(FSoftwarePath, SameBitsAsTheGeneralType)
         expect_same(sample_double(s));
         expect_same(sample_near_cancellation(s));
     }
-    // Both sides of where the path stops summing, 2^72 and 2^-72.
-    for (double edge : {0x1p72, -0x1p72, 0x1p-72, -0x1p-72})
+    // Both sides of where the path stops summing, 2^72 and 2^-72, and of
+    // where it stops multiplying, 2^205.
+    for (double edge : {0x1p72, -0x1p72, 0x1p-72, -0x1p-72, 0x1p205, -0x1p205})
         for (int i = 0; i < 20000; ++i)
             expect_same(sample_near(s, edge, 53));
     for (const f_edge& c : f_edges)
