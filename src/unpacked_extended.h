@@ -51,17 +51,6 @@ constexpr std::int32_t beyond_rounding = 65;
 
 inline bool is_normalised(const unpacked_extended& x) { return (x.significand & top_bit) != 0; }
 
-// significand * 2^(63 - distance) in 128 bits, distance at most
-// beyond_rounding, with every bit shifted out folded into the lowest, so
-// that rounding still sees that something was lost. Below distance 63
-// nothing is shifted out, and two shifts place it.
-inline wide aligned(std::uint64_t significand, std::int32_t distance)
-{
-    if (distance < 63)
-        return wide{significand >> (distance + 1), significand << (63 - distance)};
-    return soft_extended_detail::shift_right_jamming(wide{significand >> 1, significand << 63}, distance);
-}
-
 } // namespace unpacked_extended_detail
 
 // The one rounding to extended: m * 2^(exponent - 127), with the top bit of
@@ -108,28 +97,48 @@ inline unpacked_extended sum(unpacked_extended a, unpacked_extended b)
     using namespace soft_extended_detail;
     using namespace unpacked_extended_detail;
     assert(is_normalised(a) && is_normalised(b));
-    // Ordered by magnitude, so that a difference is never negative. Near a
-    // root the two sides of f's last difference are equally likely, so the
-    // order is chosen without a branch.
-    const bool swap = a.exponent < b.exponent || (a.exponent == b.exponent && a.significand < b.significand);
-    const unpacked_extended larger = swap ? b : a;
-    const unpacked_extended smaller = swap ? a : b;
-    const std::int32_t distance = larger.exponent - smaller.exponent;
-    if (distance > beyond_rounding)
-        return larger;
+    // Ordered by exponent alone; at equal exponents a difference may come
+    // out negative, and is negated below. In each of f's sums the order of
+    // the exponents is mostly the same from call to call, so the branch
+    // costs little, and it saves comparing whole magnitudes.
+    if (a.exponent < b.exponent) {
+        const unpacked_extended t = a;
+        a = b;
+        b = t;
+    }
+    const std::int32_t distance = a.exponent - b.exponent;
     // The top bits at bit 126 of 128: a carry out of the sum still fits,
-    // and 63 bits lie below for rounding.
-    const wide big{larger.significand >> 1, larger.significand << 63};
-    const wide small = aligned(smaller.significand, distance);
-    const wide m = larger.negative == smaller.negative ? add(big, small) : subtract(big, small);
+    // and 63 bits lie below for rounding. Below a distance of 63 nothing is
+    // shifted out, and two shifts place b; beyond rounding b changes
+    // nothing; between them the bits shifted out are folded into the
+    // lowest, so that rounding still sees that something was lost.
+    wide small;
+    if (distance < 63) {
+        small = wide{b.significand >> (distance + 1), b.significand << (63 - distance)};
+    } else {
+        if (distance > beyond_rounding)
+            return a;
+        small = shift_right_jamming(wide{b.significand >> 1, b.significand << 63}, distance);
+    }
+    const wide big{a.significand >> 1, a.significand << 63};
+    wide m;
+    if (a.negative == b.negative) {
+        m = add(big, small);
+    } else {
+        m = subtract(big, small);
+        if ((m.high & top_bit) != 0) {  // b's significand was the larger
+            m = subtract(wide{0, 0}, m);
+            a.negative = !a.negative;
+        }
+    }
     if (m.high == 0) {  // a cancellation of more than 63 bits, or of all
         if (m.low == 0)
             return unpacked_extended{0, 0, false};
         const int shift = leading_zeros(m.low);
-        return round_to_extended(larger.negative, larger.exponent - 63 - shift, wide{m.low << shift, 0});
+        return round_to_extended(a.negative, a.exponent - 63 - shift, wide{m.low << shift, 0});
     }
     const int shift = leading_zeros(m.high);
-    return round_to_extended(larger.negative, larger.exponent + 1 - shift, shift_left_below_64(m, shift));
+    return round_to_extended(a.negative, a.exponent + 1 - shift, shift_left_below_64(m, shift));
 }
 
 // A finite non-zero double, exactly: a subnormal one is normalised, so that
