@@ -107,38 +107,46 @@ inline unpacked_extended sum(unpacked_extended a, unpacked_extended b)
         b = t;
     }
     const std::int32_t distance = a.exponent - b.exponent;
-    // The top bits at bit 126 of 128: a carry out of the sum still fits,
-    // and 63 bits lie below for rounding. Below a distance of 63 nothing is
-    // shifted out, and two shifts place b; beyond rounding b changes
-    // nothing; between them the bits shifted out are folded into the
-    // lowest, so that rounding still sees that something was lost.
+    // a at the top of 128 bits, b aligned below it. Below a distance of 63
+    // nothing is shifted out, and two shifts place b; beyond rounding b
+    // changes nothing; between them the bits shifted out are folded into
+    // the lowest, so that rounding still sees that something was lost.
     wide small;
     if (distance < 63) {
-        small = wide{b.significand >> (distance + 1), b.significand << (63 - distance)};
+        small = wide{b.significand >> distance, (b.significand << 1) << (63 - distance)};
     } else {
         if (distance > beyond_rounding)
             return a;
-        small = shift_right_jamming(wide{b.significand >> 1, b.significand << 63}, distance);
+        small = shift_right_jamming(wide{b.significand, 0}, distance);
     }
-    const wide big{a.significand >> 1, a.significand << 63};
     wide m;
     if (a.negative == b.negative) {
-        m = add(big, small);
-    } else {
-        m = subtract(big, small);
-        if ((m.high & top_bit) != 0) {  // b's significand was the larger
-            m = subtract(wide{0, 0}, m);
-            a.negative = !a.negative;
+        // A carry out of the top is moved back in, with the bit it pushes
+        // out folded into the lowest.
+        m = wide{a.significand + small.high, small.low};
+        if (m.high < a.significand) {
+            const std::uint64_t low = (m.high << 63) | (m.low >> 1) | (m.low & 1);
+            return round_to_extended(a.negative, a.exponent + 1, wide{top_bit | m.high >> 1, low});
         }
+        return round_to_extended(a.negative, a.exponent, m);
+    }
+    m = subtract(wide{a.significand, 0}, small);
+    if (distance == 0) {
+        // The difference of the significands alone, negative where b's was
+        // the larger, and then negated; without a branch, since near a root
+        // f's last difference goes either way.
+        const std::uint64_t below_zero = static_cast<std::uint64_t>(static_cast<std::int64_t>(m.high) >> 63);
+        m.high = (m.high ^ below_zero) - below_zero;
+        a.negative = a.negative != (below_zero != 0);
     }
     if (m.high == 0) {  // a cancellation of more than 63 bits, or of all
         if (m.low == 0)
             return unpacked_extended{0, 0, false};
         const int shift = leading_zeros(m.low);
-        return round_to_extended(a.negative, a.exponent - 63 - shift, wide{m.low << shift, 0});
+        return round_to_extended(a.negative, a.exponent - 64 - shift, wide{m.low << shift, 0});
     }
     const int shift = leading_zeros(m.high);
-    return round_to_extended(a.negative, a.exponent + 1 - shift, shift_left_below_64(m, shift));
+    return round_to_extended(a.negative, a.exponent - shift, shift_left_below_64(m, shift));
 }
 
 // A finite non-zero double, exactly: a subnormal one is normalised, so that
