@@ -130,7 +130,8 @@ inline unpacked_extended sum(unpacked_extended a, unpacked_extended b)
         }
         return round_to_extended(a.negative, a.exponent, m);
     }
-    m = subtract(wide{a.significand, 0}, small);
+    // a's low word is 0, so the borrow is whether b's is not.
+    m = wide{a.significand - small.high - (small.low != 0 ? 1 : 0), 0 - small.low};
     if (distance == 0) {
         // The difference of the significands alone, negative where b's was
         // the larger, and then negated; without a branch, since near a root
