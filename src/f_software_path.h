@@ -1,11 +1,12 @@
 // f in software, for f alone: the same steps and the same bits as
 // polynomial<soft_extended>, through the finite core directly.
 //
-// Why the path is exact: x is classified once, and zeros, infinities and
-// NaNs go to the general type. Every other x is a finite non-zero double,
-// so every product of f is finite and non-zero (|x|^5 stays within
-// 2^-5370 and 2^5120, far inside the extended range), and only a sum can
-// give a zero, the exact +0 of a cancellation. So the core's operations
+// Why the path is exact: x is classified once by its exponent field.
+// Infinities and NaNs go to the general type, and the values far from 1
+// take the shortcuts explained below. Every other x is a normal double with
+// |x| in [2^-72, 2^205), so every product of f is finite and non-zero, far
+// inside the extended range, and only a sum can give a zero, the exact +0
+// of a cancellation. So the core's operations
 // serve without the general type's special cases, and they round as it
 // does: once per operation, in f's order. 3x is exact (at most 53 bits
 // times 2 bits), 8x and 8x^2 only move the exponent ((8x)x rounds as 8(xx)
@@ -73,21 +74,23 @@ inline double f_software_path(double x)
     using namespace double_layout;
     const std::uint64_t bits = bits_of(x);
     const unsigned field = exponent_field(bits);
-    // Zeros, infinities and NaNs: the general type.
-    if (field == exponent_field_all_ones || (bits << 1) == 0)
-        return polynomial<soft_extended>(x);
     // Far from 1 every sum of f meets an operand more than beyond_rounding
     // binades from the other, and the sum returns the larger one. Below
-    // 2^-72 (subnormal x among them), each term exceeds the sum before it by
-    // at least 1/|x| > 2^72, so the sum ends as -10; that is read from the
-    // exponent field, before anything is unpacked. From 2^72 up, x^5
-    // exceeds each other term by at least |x|/3 > 2^70, so f is x^5
-    // rounded, or from 2^205 up an infinity. The widest solve spends most
-    // of its passes there, halving its way in from 1e308.
+    // 2^-72, each term exceeds the sum before it by at least 1/|x| > 2^72,
+    // so the sum ends as -10, as it does for the zeros and subnormals among
+    // them (every term of f(0) is a zero). From 2^72 up, x^5 exceeds each
+    // other term by at least |x|/3 > 2^70, so f is x^5 rounded, or from
+    // 2^205 up an infinity. The widest solve spends most of its passes
+    // there, halving its way in from 1e308. All of this is read from the
+    // exponent field, before anything is unpacked; infinities and NaNs go
+    // to the general type.
     if (field < static_cast<unsigned>(exponent_bias - far_from_one))
         return -10.0;
-    if (field >= static_cast<unsigned>(exponent_bias + beyond_double_range))
+    if (field >= static_cast<unsigned>(exponent_bias + beyond_double_range)) {
+        if (field == exponent_field_all_ones)
+            return polynomial<soft_extended>(x);
         return double_of((bits & sign_bit) | infinity_bits);
+    }
     const unpacked_extended X = unpacked(x);
     const unpacked_extended x2 = product(X, X);
     const unpacked_extended a = product(product(product(x2, X), X), X);

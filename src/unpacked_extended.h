@@ -150,21 +150,22 @@ inline unpacked_extended sum(unpacked_extended a, unpacked_extended b)
     return round_to_extended(a.negative, a.exponent - shift, shift_left_below_64(m, shift));
 }
 
-// A finite non-zero double, exactly: a subnormal one is normalised, so that
-// its leading bit moves to the top. A normal double has a count of 0, so
-// both take the same instructions.
+// A finite non-zero double, exactly: its 53 bits at the top of the 64, and
+// a subnormal one normalised, so that its leading bit moves to the top.
 inline unpacked_extended unpacked(double x)
 {
     using namespace double_layout;
     using unpacked_extended_detail::bits_below_a_double;
     const std::uint64_t bits = bits_of(x);
     const unsigned field = exponent_field(bits);
+    const bool negative = (bits & sign_bit) != 0;
+    const std::uint64_t fraction = bits & fraction_mask;
     assert(field != exponent_field_all_ones && (bits << 1) != 0);
-    const std::uint64_t fraction = (bits & fraction_mask) | (field != 0 ? hidden_bit : 0);
-    const int shift = soft_extended_detail::leading_zeros(fraction << bits_below_a_double);
-    return unpacked_extended{fraction << bits_below_a_double << shift,
-                             static_cast<std::int32_t>(field != 0 ? field : 1) - exponent_bias - shift,
-                             (bits & sign_bit) != 0};
+    if (field != 0)
+        return unpacked_extended{(hidden_bit | fraction) << bits_below_a_double,
+                                 static_cast<std::int32_t>(field) - exponent_bias, negative};
+    const int shift = soft_extended_detail::leading_zeros(fraction);
+    return unpacked_extended{fraction << shift, smallest_subnormal_exponent + 63 - shift, negative};
 }
 
 // The one rounding to double, and the pack: to nearest with ties to even,
