@@ -161,8 +161,10 @@ inline unpacked_extended unpacked(double x)
     const bool negative = (bits & sign_bit) != 0;
     const std::uint64_t fraction = bits & fraction_mask;
     assert(field != exponent_field_all_ones && (bits << 1) != 0);
+    // Normal: the fraction moved up leaves the field's lowest bit where the
+    // hidden bit goes, at the top, and the hidden bit is set over it.
     if (field != 0)
-        return unpacked_extended{(hidden_bit | fraction) << bits_below_a_double,
+        return unpacked_extended{bits << bits_below_a_double | hidden_bit << bits_below_a_double,
                                  static_cast<std::int32_t>(field) - exponent_bias, negative};
     const int shift = soft_extended_detail::leading_zeros(fraction);
     return unpacked_extended{fraction << shift, smallest_subnormal_exponent + 63 - shift, negative};
