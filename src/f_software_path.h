@@ -6,12 +6,11 @@
 // take the shortcuts explained below. Every other x is a normal double with
 // |x| in [2^-72, 2^205), so every product of f is finite and non-zero, far
 // inside the extended range, and only a sum can give a zero, the exact +0
-// of a cancellation. So the core's operations
-// serve without the general type's special cases, and they round as it
-// does: once per operation, in f's order. 3x is exact (at most 53 bits
-// times 2 bits), 8x and 8x^2 only move the exponent ((8x)x rounds as 8(xx)
-// does, since 8 is a power of two), and 3x*x*x*x reuses 3x*x*x, which f
-// forms in that order anyway.
+// of a cancellation. So the core's operations serve without the general
+// type's special cases, and they round as it does: once per operation, in
+// f's order. 3x is exact (at most 53 bits times 2 bits), 8x and 8x^2 only
+// move the exponent ((8x)x rounds as 8(xx) does, since 8 is a power of
+// two), and 3x*x*x*x reuses 3x*x*x, which f forms in that order anyway.
 #ifndef NIBUNHOU_F_SOFTWARE_PATH_H
 #define NIBUNHOU_F_SOFTWARE_PATH_H
 

@@ -64,9 +64,8 @@ inline wide multiply(std::uint64_t a, std::uint64_t b)
 }
 
 // In 64-bit words even where the compiler has a 128-bit integer, which GCC
-// would move through memory. The carry and the borrow follow the data, so
-// they must not become branches: GCC and Clang's overflow builtins give the
-// flag itself.
+// would move through memory. The carry follows the data, so it must not
+// become a branch: GCC and Clang's overflow builtin gives the flag itself.
 inline wide add(wide a, wide b)
 {
 #if NIBUNHOU_HAVE_OVERFLOW_BUILTINS
@@ -79,37 +78,17 @@ inline wide add(wide a, wide b)
 #endif
 }
 
-inline wide subtract(wide a, wide b)
-{
-#if NIBUNHOU_HAVE_OVERFLOW_BUILTINS
-    std::uint64_t low;
-    const bool borrow = __builtin_sub_overflow(a.low, b.low, &low);
-    return wide{a.high - b.high - borrow, low};
-#else
-    return wide{a.high - b.high - (a.low < b.low ? 1 : 0), a.low - b.low};
-#endif
-}
-
-// count < 128. Counts of 0 and 1 are the common ones and follow the data,
-// so they take the general path, without a branch of their own: the bits
-// that cross the words move in two steps, which keeps every shift below 64.
-inline wide shift_left(wide a, int count)
-{
-    if (count >= 64)
-        return wide{a.low << (count - 64), 0};
-    return wide{(a.high << count) | ((a.low >> 1) >> (63 - count)), a.low << count};
-}
-
-// count < 64, as a leading-zero count of the high word is.
+// count < 64, as a leading-zero count of the high word is. The count
+// follows the data, so a count of 0 takes the same path: where the
+// compiler has a 128-bit integer, one double shift; elsewhere the bits that
+// cross the words move in two steps, which keeps every shift below 64.
 inline wide shift_left_below_64(wide a, int count)
 {
 #if NIBUNHOU_HAVE_INT128
-    // The mask tells the compiler what the count is, so that one double
-    // shift does it, with no test for counts of 64 and more.
     const unsigned below_64 = static_cast<unsigned>(count) & 63;
     return as_wide((static_cast<u128>(a.high) << 64 | a.low) << below_64);
 #else
-    return shift_left(a, count);
+    return wide{(a.high << count) | ((a.low >> 1) >> (63 - count)), a.low << count};
 #endif
 }
 
@@ -125,7 +104,7 @@ inline wide shift_right_jamming(wide a, int count)
         r = wide{0, count == 64 ? a.high : a.high >> (count - 64)};
         lost = a.low | (count == 64 ? 0 : a.high << (128 - count));
     } else {
-        // As in shift_left: a count of 0 takes this path too.
+        // As in shift_left_below_64: a count of 0 takes this path too.
         r = wide{a.high >> count, (a.low >> count) | ((a.high << 1) << (63 - count))};
         lost = (a.low << 1) << (63 - count);
     }
