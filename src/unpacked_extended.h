@@ -35,8 +35,6 @@ constexpr std::int32_t extended_max_exponent = 16383;
 
 namespace unpacked_extended_detail {
 
-using soft_extended_detail::wide;
-
 constexpr std::uint64_t top_bit = std::uint64_t{1} << 63;
 
 // The 64-bit significand keeps a double's 53 bits at its top and the 11
@@ -55,7 +53,7 @@ inline bool is_normalised(const unpacked_extended& x) { return (x.significand & 
 
 // The one rounding to extended: m * 2^(exponent - 127), with the top bit of
 // m set, to its top 64 bits, to nearest with ties to even.
-inline unpacked_extended round_to_extended(bool negative, std::int32_t exponent, soft_extended_detail::wide m)
+inline unpacked_extended round_to_extended(bool negative, std::int32_t exponent, wide_arithmetic::wide m)
 {
     using unpacked_extended_detail::top_bit;
     assert((m.high & top_bit) != 0);
@@ -78,7 +76,7 @@ inline unpacked_extended round_to_extended(bool negative, std::int32_t exponent,
 // a * b, both non-zero.
 inline unpacked_extended product(unpacked_extended a, unpacked_extended b)
 {
-    using namespace soft_extended_detail;
+    using namespace wide_arithmetic;
     assert(unpacked_extended_detail::is_normalised(a) && unpacked_extended_detail::is_normalised(b));
     // The exact product lies in [2^126, 2^128); it is moved so that its top
     // bit is bit 127 by adding it to itself, masked to all ones where that
@@ -94,7 +92,7 @@ inline unpacked_extended product(unpacked_extended a, unpacked_extended b)
 // nearest has it.
 inline unpacked_extended sum(unpacked_extended a, unpacked_extended b)
 {
-    using namespace soft_extended_detail;
+    using namespace wide_arithmetic;
     using namespace unpacked_extended_detail;
     assert(is_normalised(a) && is_normalised(b));
     // Ordered by exponent alone; at equal exponents a difference may come
@@ -166,7 +164,7 @@ inline unpacked_extended unpacked(double x)
     if (field != 0)
         return unpacked_extended{bits << bits_below_a_double | hidden_bit << bits_below_a_double,
                                  static_cast<std::int32_t>(field) - exponent_bias, negative};
-    const int shift = soft_extended_detail::leading_zeros(fraction);
+    const int shift = wide_arithmetic::leading_zeros(fraction);
     return unpacked_extended{fraction << shift, smallest_subnormal_exponent + 63 - shift, negative};
 }
 

@@ -16,7 +16,7 @@
 #define NIBUNHOU_HAVE_INT128 1
 #endif
 
-namespace soft_extended_detail {
+namespace wide_arithmetic {
 
 struct wide {
     std::uint64_t high;
@@ -112,6 +112,6 @@ inline wide shift_right_jamming(wide a, int count)
     return r;
 }
 
-} // namespace soft_extended_detail
+} // namespace wide_arithmetic
 
 #endif
