@@ -73,19 +73,56 @@ inline unpacked_extended round_to_extended(bool negative, std::int32_t exponent,
     return r;
 }
 
+// m * 2^(exponent - 127), with m in [2^126, 2^128), as the exact products
+// and the differences of operands more than a binade apart are: at most one
+// bit to move before rounding. It is moved by adding m to itself, masked to
+// all ones where bit 127 is clear: no variable shift, and no branch on the
+// data.
+inline unpacked_extended round_from_top_two_bits(bool negative, std::int32_t exponent, wide_arithmetic::wide m)
+{
+    using namespace wide_arithmetic;
+    assert((m.high >> 62) != 0);
+    const std::uint64_t doubling = ~static_cast<std::uint64_t>(static_cast<std::int64_t>(m.high) >> 63);
+    return round_to_extended(negative, exponent - static_cast<std::int32_t>(doubling & 1),
+                             add(m, wide{m.high & doubling, m.low & doubling}));
+}
+
 // a * b, both non-zero.
 inline unpacked_extended product(unpacked_extended a, unpacked_extended b)
 {
-    using namespace wide_arithmetic;
     assert(unpacked_extended_detail::is_normalised(a) && unpacked_extended_detail::is_normalised(b));
-    // The exact product lies in [2^126, 2^128); it is moved so that its top
-    // bit is bit 127 by adding it to itself, masked to all ones where that
-    // bit is clear: no variable shift, and no branch on the data.
-    const wide m = multiply(a.significand, b.significand);
-    const std::uint64_t doubling = ~static_cast<std::uint64_t>(static_cast<std::int64_t>(m.high) >> 63);
-    const int short_by_one = static_cast<int>(doubling & 1);
-    return round_to_extended(a.negative != b.negative, a.exponent + b.exponent + 1 - short_by_one,
-                             add(m, wide{m.high & doubling, m.low & doubling}));
+    return round_from_top_two_bits(a.negative != b.negative, a.exponent + b.exponent + 1,
+                                   wide_arithmetic::multiply(a.significand, b.significand));
+}
+
+// a - |b| for a and b of opposite signs, b at most one binade below a
+// (distance 0 or 1): the one case where a difference can cancel more than
+// one bit, and the one where nothing needs rounding. The exact difference
+// is m plus half of a's last place where b's last bit was shifted out; m
+// is moved up to the top, and that half with it, into the bit the move
+// frees. Only at distance 1 without cancellation is there no bit free:
+// then the half is a tie, to even. An exact cancellation gives +0.
+inline unpacked_extended close_difference(unpacked_extended a, unpacked_extended b, std::int32_t distance)
+{
+    using namespace unpacked_extended_detail;
+    assert(distance == 0 || distance == 1);
+    const std::uint64_t half = b.significand & static_cast<std::uint64_t>(distance);
+    std::uint64_t m = a.significand - (b.significand >> distance) - half;
+    if (distance == 0) {
+        // Negative where b's significand was the larger, and then negated;
+        // without a branch, since near a root f's last difference goes
+        // either way.
+        const std::uint64_t below_zero = static_cast<std::uint64_t>(static_cast<std::int64_t>(m) >> 63);
+        m = (m ^ below_zero) - below_zero;
+        a.negative = a.negative != (below_zero != 0);
+    }
+    if (m == 0)
+        return half != 0 ? unpacked_extended{top_bit, a.exponent - 64, a.negative} : unpacked_extended{0, 0, false};
+    const int shift = wide_arithmetic::leading_zeros(m);
+    const std::uint64_t tie_up = half & m & (m >> 63);
+    const unpacked_extended r{((m << shift) | ((half << shift) >> 1)) + tie_up, a.exponent - shift, a.negative};
+    assert(r.exponent >= extended_min_exponent);
+    return r;
 }
 
 // a + b, both non-zero; an exact cancellation gives +0, as rounding to
@@ -96,15 +133,17 @@ inline unpacked_extended sum(unpacked_extended a, unpacked_extended b)
     using namespace unpacked_extended_detail;
     assert(is_normalised(a) && is_normalised(b));
     // Ordered by exponent alone; at equal exponents a difference may come
-    // out negative, and is negated below. In each of f's sums the order of
-    // the exponents is mostly the same from call to call, so the branch
-    // costs little, and it saves comparing whole magnitudes.
+    // out negative, and close_difference negates it. In each of f's sums
+    // the order of the exponents is mostly the same from call to call, so
+    // the branch costs little, and it saves comparing whole magnitudes.
     if (a.exponent < b.exponent) {
         const unpacked_extended t = a;
         a = b;
         b = t;
     }
     const std::int32_t distance = a.exponent - b.exponent;
+    if (a.negative != b.negative && distance <= 1)
+        return close_difference(a, b, distance);
     // a at the top of 128 bits, b aligned below it. Below a distance of 63
     // nothing is shifted out, and two shifts place b; beyond rounding b
     // changes nothing; between them the bits shifted out are folded into
@@ -117,35 +156,21 @@ inline unpacked_extended sum(unpacked_extended a, unpacked_extended b)
             return a;
         small = shift_right_jamming(wide{b.significand, 0}, distance);
     }
-    wide m;
     if (a.negative == b.negative) {
         // A carry out of the top is moved back in, with the bit it pushes
         // out folded into the lowest.
-        m = wide{a.significand + small.high, small.low};
+        const wide m{a.significand + small.high, small.low};
         if (m.high < a.significand) {
             const std::uint64_t low = (m.high << 63) | (m.low >> 1) | (m.low & 1);
             return round_to_extended(a.negative, a.exponent + 1, wide{top_bit | m.high >> 1, low});
         }
         return round_to_extended(a.negative, a.exponent, m);
     }
-    // a's low word is 0, so the borrow is whether b's is not.
-    m = wide{a.significand - small.high - (small.low != 0 ? 1 : 0), 0 - small.low};
-    if (distance == 0) {
-        // The difference of the significands alone, negative where b's was
-        // the larger, and then negated; without a branch, since near a root
-        // f's last difference goes either way.
-        const std::uint64_t below_zero = static_cast<std::uint64_t>(static_cast<std::int64_t>(m.high) >> 63);
-        m.high = (m.high ^ below_zero) - below_zero;
-        a.negative = a.negative != (below_zero != 0);
-    }
-    if (m.high == 0) {  // a cancellation of more than 63 bits, or of all
-        if (m.low == 0)
-            return unpacked_extended{0, 0, false};
-        const int shift = leading_zeros(m.low);
-        return round_to_extended(a.negative, a.exponent - 64 - shift, wide{m.low << shift, 0});
-    }
-    const int shift = leading_zeros(m.high);
-    return round_to_extended(a.negative, a.exponent - shift, shift_left_below_64(m, shift));
+    // Two binades or more below a, b is less than half of a's binade's
+    // floor, so the difference is at least that half: its top bit is bit
+    // 127 or 126. a's low word is 0, so the borrow is whether b's is not.
+    return round_from_top_two_bits(a.negative, a.exponent,
+                                   wide{a.significand - small.high - (small.low != 0 ? 1 : 0), 0 - small.low});
 }
 
 // A finite non-zero double, exactly: its 53 bits at the top of the 64, and

@@ -38,9 +38,6 @@ inline int leading_zeros(std::uint64_t x)
 
 inline bool is_zero(wide a) { return a.high == 0 && a.low == 0; }
 
-// a != 0.
-inline int leading_zeros(wide a) { return a.high != 0 ? leading_zeros(a.high) : 64 + leading_zeros(a.low); }
-
 #if NIBUNHOU_HAVE_INT128
 __extension__ typedef unsigned __int128 u128;
 
@@ -78,20 +75,6 @@ inline wide add(wide a, wide b)
 #endif
 }
 
-// count < 64, as a leading-zero count of the high word is. The count
-// follows the data, so a count of 0 takes the same path: where the
-// compiler has a 128-bit integer, one double shift; elsewhere the bits that
-// cross the words move in two steps, which keeps every shift below 64.
-inline wide shift_left_below_64(wide a, int count)
-{
-#if NIBUNHOU_HAVE_INT128
-    const unsigned below_64 = static_cast<unsigned>(count) & 63;
-    return as_wide((static_cast<u128>(a.high) << 64 | a.low) << below_64);
-#else
-    return wide{(a.high << count) | ((a.low >> 1) >> (63 - count)), a.low << count};
-#endif
-}
-
 // Shifts right, folding every bit shifted out into the lowest bit, so that
 // rounding still sees that something was lost.
 inline wide shift_right_jamming(wide a, int count)
@@ -104,7 +87,8 @@ inline wide shift_right_jamming(wide a, int count)
         r = wide{0, count == 64 ? a.high : a.high >> (count - 64)};
         lost = a.low | (count == 64 ? 0 : a.high << (128 - count));
     } else {
-        // As in shift_left_below_64: a count of 0 takes this path too.
+        // The bits that cross the words move in two steps, which keeps
+        // every shift below 64, so a count of 0 takes this path too.
         r = wide{a.high >> count, (a.low >> count) | ((a.high << 1) << (63 - count))};
         lost = (a.low << 1) << (63 - count);
     }

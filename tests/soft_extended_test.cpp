@@ -290,6 +290,22 @@ TEST(SoftExtendedAgainstX87, SumsAtEveryAlignmentDistance)
         expect_as_hardware(a * b, x * y, "product", a, b);
         expect_as_hardware(a - a, x - x, "difference", a, a);
     }
+    // The significands where rounding turns on single bits: a last bit
+    // alone, all ones, a half and three quarters, a double's bits all ones
+    // and the bits below them all ones. Each pair at every distance, every
+    // sign and both orders.
+    const std::uint64_t edges[] = {one,           one | 1,           all_ones,           all_ones ^ 1,
+                                   one | one >> 1, one | all_ones >> 2, all_ones << 11, one | all_ones >> 53};
+    for (std::int32_t distance = 0; distance < 72; ++distance)
+        for (const std::uint64_t p : edges)
+            for (const std::uint64_t q : edges)
+                for (int signs = 0; signs < 4; ++signs) {
+                    const soft_extended a = finite((signs & 1) != 0, 0, p);
+                    const soft_extended b = finite((signs & 2) != 0, -distance, q);
+                    const long double x = x87_of_soft(a), y = x87_of_soft(b);
+                    expect_as_hardware(a + b, x + y, "sum", a, b);
+                    expect_as_hardware(b + a, y + x, "sum", b, a);
+                }
 }
 
 TEST(SoftExtendedAgainstX87, OperationsWithDoubles)
