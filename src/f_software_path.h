@@ -90,16 +90,24 @@ inline double f_software_path(double x)
             return polynomial<soft_extended>(x);
         return double_of((bits & sign_bit) | infinity_bits);
     }
-    const unpacked_extended X = unpacked(x);
+    // The powers of |x|, and x's sign given to the odd ones: rounding is
+    // symmetric, and the signs are then known where the products are
+    // formed.
+    const bool negative = (bits & sign_bit) != 0;
+    unpacked_extended X = unpacked(x);
+    X.negative = false;
     const unpacked_extended x2 = product(X, X);
-    const unpacked_extended a = product(product(product(x2, X), X), X);
+    unpacked_extended a = product(product(product(x2, X), X), X);
+    a.negative = negative;
     if (X.exponent >= far_from_one)
         return rounded_to_double(a);
     const unpacked_extended ten{top_bit | top_bit >> 2, 3, false};
-    const unpacked_extended c = product(product(times_three(X), X), X);
+    unpacked_extended c = product(product(times_three(X), X), X);
     const unpacked_extended b = product(c, X);
+    c.negative = negative;
     const unpacked_extended d = times_eight(x2);
-    const unpacked_extended e = times_eight(X);
+    unpacked_extended e = times_eight(X);
+    e.negative = negative;
     const unpacked_extended s = minus(plus(minus(minus(minus(a, b), c), d), e), ten);
     return rounded_to_double(s);
 }
