@@ -90,9 +90,10 @@ inline double f_software_path(double x)
             return polynomial<soft_extended>(x);
         return double_of((bits & sign_bit) | infinity_bits);
     }
-    // The powers of |x|, and x's sign given to the odd ones: rounding is
-    // symmetric, and the signs are then known where the products are
-    // formed.
+    // X is |x|: its powers are formed without signs, and x's sign is given
+    // to the odd ones afterwards. Rounding to nearest is symmetric, so the
+    // bits are the same, and the compiler then knows every product's sign
+    // where it is formed.
     const bool negative = (bits & sign_bit) != 0;
     unpacked_extended X = unpacked(x);
     X.negative = false;
