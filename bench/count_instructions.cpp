@@ -20,6 +20,10 @@ int main(int argc, char** argv)
         return 2;
     }
     const pid_t child = fork();
+    if (child < 0) {
+        std::perror("count_instructions: fork");
+        return 1;
+    }
     if (child == 0) {
         dup2(open(argv[1], O_RDONLY), 0);
         dup2(open("/dev/null", O_WRONLY), 1);

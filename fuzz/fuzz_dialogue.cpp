@@ -16,7 +16,13 @@ int main(int argc, char** argv)
     }
     run_options options;
     options.timeout_seconds = 10;
-    const std::string violation = property_violation(run_program(argv[1], file_contents(argv[2]), options));
+    const run_result run = run_program(argv[1], file_contents(argv[2]), options);
+    if (!run.failure.empty()) {
+        // The harness could not run the input: no finding of the program's.
+        std::fprintf(stderr, "fuzz_dialogue: %s\n", run.failure.c_str());
+        return 2;
+    }
+    const std::string violation = property_violation(run);
     if (!violation.empty()) {
         std::fprintf(stderr, "fuzz_dialogue: %s\n", violation.c_str());
         std::abort();

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "dialogue_runner.h"
+#include "own_children.h"
 #include "screenshot.h"
 
 namespace {
@@ -71,19 +72,28 @@ std::vector<pid_t> children()
     return found;
 }
 
-// Ends the given processes, by pid, and reaps them.
+// Signals an own child, or says why it did not. False when it did not.
+bool signal_child(pid_t pid, int signal)
+{
+    const std::string refused = signal_own_child(pid, signal);
+    if (!refused.empty())
+        std::printf("FAIL: %s\n", refused.c_str());
+    return refused.empty();
+}
+
+// Ends the given children, by pid, and reaps them.
 void end_processes(const std::vector<pid_t>& pids)
 {
+    std::vector<pid_t> signalled;
     for (pid_t pid : pids)
-        kill(pid, SIGTERM);
+        if (signal_child(pid, SIGTERM))
+            signalled.push_back(pid);
     const double deadline = seconds_now() + 5;
-    for (pid_t pid : pids) {
+    for (pid_t pid : signalled) {
         while (waitpid(pid, nullptr, WNOHANG) == 0 && seconds_now() < deadline)
             sleep_seconds(0.01);
-        if (waitpid(pid, nullptr, WNOHANG) == 0) {
-            kill(pid, SIGKILL);
+        if (waitpid(pid, nullptr, WNOHANG) == 0 && signal_child(pid, SIGKILL))
             waitpid(pid, nullptr, 0);
-        }
     }
 }
 
@@ -102,6 +112,11 @@ pid_t start_x_server(std::string& display)
     if (pipe(pipe_ends) != 0)
         return -1;
     const pid_t pid = fork();
+    if (pid < 0) {
+        close(pipe_ends[0]);
+        close(pipe_ends[1]);
+        return -1;
+    }
     if (pid == 0) {
         close(pipe_ends[0]);
         const int devnull = open("/dev/null", O_RDWR);
@@ -188,6 +203,12 @@ run run_timed(const std::string& program, const std::string& input_path, const s
         return r;
     const double started = seconds_now();
     const pid_t pid = fork();
+    if (pid < 0) {
+        std::printf("FAIL: could not start the program: fork failed\n");
+        close(out[0]);
+        close(out[1]);
+        return r;
+    }
     if (pid == 0) {
         dup2(open(input_path.c_str(), O_RDONLY), 0);
         dup2(out[1], 1);

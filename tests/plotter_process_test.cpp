@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogue_runner.h"
+#include "own_children.h"
 
 namespace {
 
@@ -44,15 +46,24 @@ std::string plotter_folder()
 }
 
 // Starts the program in a process group of its own, as a shell starts a
-// job, with the stand-in in mode (PLOT_STANDIN) as its plotter.
+// job, with the stand-in in mode (PLOT_STANDIN) as its plotter. This
+// process is a child subreaper, so that a plotter left behind by the ended
+// program becomes its own child, which it may end. j.pid is -1 when
+// nothing was started.
 job start_job(const char* mode, bool sigchld_ignored)
 {
     job j;
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     j.folder = plotter_folder();
     int in[2], out[2];
     if (j.folder.empty() || pipe(in) != 0 || pipe(out) != 0)
         return j;
     j.pid = fork();
+    if (j.pid < 0) {
+        for (int fd : {in[0], in[1], out[0], out[1]})
+            close(fd);
+        return j;
+    }
     if (j.pid == 0) {
         setpgid(0, 0);
         dup2(in[0], 0);
@@ -97,11 +108,23 @@ int finish(job& j, const std::string& answers, std::string& output, rusage& usag
     return status;
 }
 
-// The stand-in that stays notes its process id; it is ended here.
+// The stand-in that stays notes its process id; 0 where it wrote none
+// (it never started, or the program never ran it).
 pid_t lingering_plotter(const job& j)
 {
-    const std::string pid = file_contents(j.folder + "/gnuplot_pid");
-    return pid.empty() ? -1 : static_cast<pid_t>(std::atoi(pid.c_str()));
+    return static_cast<pid_t>(std::atoi(file_contents(j.folder + "/gnuplot_pid").c_str()));
+}
+
+// Ends the stand-in that stayed. It runs under the shell that leads the
+// plotting command's session and group; once the program that started the
+// shell has been reaped, this subreaper has adopted the shell, and ends
+// the group it leads.
+void end_plotter(pid_t plotter)
+{
+    const pid_t group = getpgid(plotter);
+    EXPECT_EQ(signal_own_group(group, SIGKILL), "") << "the plotter's group";
+    if (group > 1)
+        waitpid(group, nullptr, 0);
 }
 
 // Running, not only not yet reaped: a process ended by the signal stays a
@@ -121,18 +144,18 @@ double seconds_of(const timeval& t)
 TEST(PlotterProcess, CtrlCEndsTheProgramButNotThePlot)
 {
     job j = start_job("linger", false);
-    ASSERT_GT(j.pid, 0);
+    ASSERT_GT(j.pid, 0) << "the program did not start";
     std::string output;
     ASSERT_TRUE(read_until(j.from, output, left, 10)) << output;
     const pid_t plotter = lingering_plotter(j);
-    ASSERT_GT(plotter, 0);
+    ASSERT_GT(plotter, 1) << "the stand-in plotter wrote no process id: it did not start";
     // The terminal sends Ctrl+C's SIGINT to the whole foreground job.
-    kill(-j.pid, SIGINT);
+    ASSERT_EQ(signal_own_group(j.pid, SIGINT), "");
     rusage usage;
     const int status = finish(j, "", output, usage);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "wait status " << status;
     EXPECT_TRUE(running(plotter)) << "the plotter did not survive the program's interrupt";
-    kill(plotter, SIGKILL);
+    end_plotter(plotter);
 }
 
 // With SIGCHLD ignored the system reaps the command itself, and the wait
@@ -140,7 +163,7 @@ TEST(PlotterProcess, CtrlCEndsTheProgramButNotThePlot)
 TEST(PlotterProcess, TheWaitEndsWithTheCommandWhereSigchldIsIgnored)
 {
     job j = start_job("", true);
-    ASSERT_GT(j.pid, 0);
+    ASSERT_GT(j.pid, 0) << "the program did not start";
     const double started = seconds_now();
     std::string output;
     ASSERT_TRUE(read_until(j.from, output, left, 10)) << output;
@@ -157,7 +180,7 @@ TEST(PlotterProcess, TheWaitEndsWithTheCommandWhereSigchldIsIgnored)
 TEST(PlotterProcess, TheBoundedWaitSleeps)
 {
     job j = start_job("linger", false);
-    ASSERT_GT(j.pid, 0);
+    ASSERT_GT(j.pid, 0) << "the program did not start";
     std::string output;
     ASSERT_TRUE(read_until(j.from, output, left, 10)) << output;
     rusage usage;
@@ -165,7 +188,9 @@ TEST(PlotterProcess, TheBoundedWaitSleeps)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
     const double busy = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
     EXPECT_LT(busy, 1.0) << "processor time over a 5 s wait";
-    kill(lingering_plotter(j), SIGKILL);
+    const pid_t plotter = lingering_plotter(j);
+    ASSERT_GT(plotter, 1) << "the stand-in plotter wrote no process id: the wait had nothing to wait for";
+    end_plotter(plotter);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 cmake_minimum_required(VERSION 3.16)
 
 include(${SETUP})
+include(${CMAKE_CURRENT_LIST_DIR}/support/own_children.cmake)
 
 function(dialogue name)
   if(name STREQUAL CASE)
@@ -200,13 +201,8 @@ endforeach()
 if(stays)
   # The run has ended while the stand-in stays; this test ends it, and it
   # must still have been there.
-  file(STRINGS ${dir}/${standins}_pid pid)
-  if(TARGET_WINDOWS)
-    execute_process(COMMAND ${EMULATOR} taskkill /f /pid ${pid} RESULT_VARIABLE gone OUTPUT_QUIET ERROR_QUIET)
-  else()
-    execute_process(COMMAND kill ${pid} RESULT_VARIABLE gone OUTPUT_QUIET ERROR_QUIET)
-  endif()
-  if(NOT gone EQUAL 0)
+  end_own_standin(${dir}/${standins}_pid ${dir} gone)
+  if(NOT gone)
     message(FATAL_ERROR "the stand-in that stays had ended by the end of the run")
   endif()
 endif()

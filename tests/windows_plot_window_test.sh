@@ -16,6 +16,7 @@ set -uo pipefail
 gnuplot=$1 program=$2 curve_share=$3 input=$4 expected=$5 work=$6 standin=${7:-}
 here=$(cd "$(dirname "$0")/.." && pwd)
 wine_run=$here/cmake/wine-run.sh
+. "$here/tests/support/own_child.sh"
 
 skip() { echo "SKIPPED: $*"; exit 77; }
 fail() { echo "FAIL: $*"; failed=1; }
@@ -38,7 +39,7 @@ export NIBUNHOU_WINEPREFIX=$prefix WINEPREFIX=$prefix WINEDEBUG=-all
 x_server=
 cleanup() {
   wineserver -k >/dev/null 2>&1
-  [ -n "$x_server" ] && kill "$x_server" 2>/dev/null
+  [ -z "$x_server" ] || end_own_child "$x_server" 2>/dev/null
 }
 trap cleanup EXIT
 
@@ -188,7 +189,7 @@ if command -v xdotool >/dev/null; then
       esac
     done
     sleep 2
-    kill "$session" 2>/dev/null
+    end_own_child "$session" 2>/dev/null
     wait "$session" 2>/dev/null
   }
   answers=()

@@ -1,5 +1,7 @@
 #include "dialogue_runner.h"
 
+#include "own_children.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -140,21 +143,25 @@ run_result run_program(const std::string& program, const std::string& input,
         start(program, input_path, output_path, options);
     }
     int wait_status = 0;
+    if (child < 0)
+        r.failure = std::string("could not start the program: fork failed: ") + std::strerror(errno);
     const double deadline = seconds_now() + options.timeout_seconds;
-    while (waitpid(child, &wait_status, WNOHANG) == 0) {
+    while (child > 0 && waitpid(child, &wait_status, WNOHANG) == 0) {
         if (seconds_now() >= deadline) {
             r.timed_out = true;
-            kill(child, SIGKILL);
-            waitpid(child, &wait_status, 0);
+            r.failure = signal_own_child(child, SIGKILL);
+            if (r.failure.empty())
+                waitpid(child, &wait_status, 0);
             break;
         }
         const timespec slice{0, 50000000};
         sigtimedwait(&child_ended, nullptr, &slice);
     }
     sigprocmask(SIG_SETMASK, &before, nullptr);
-    if (!r.timed_out && WIFEXITED(wait_status))
+    const bool ended = child > 0 && !r.timed_out;
+    if (ended && WIFEXITED(wait_status))
         r.status = WEXITSTATUS(wait_status);
-    if (!r.timed_out && WIFSIGNALED(wait_status))
+    if (ended && WIFSIGNALED(wait_status))
         r.signal = WTERMSIG(wait_status);
     r.output = file_contents(output_path);
     unlink(input_path.c_str());
@@ -172,6 +179,12 @@ conversation_result converse(const std::string& program, const std::vector<turn>
         return r;
     }
     const pid_t child = fork();
+    if (child < 0) {
+        r.failure = std::string("could not start the program: fork failed: ") + std::strerror(errno);
+        for (int fd : {to_program[0], to_program[1], from_program[0], from_program[1]})
+            close(fd);
+        return r;
+    }
     if (child == 0) {
         dup2(to_program[0], 0);
         dup2(from_program[1], 1);
@@ -194,9 +207,15 @@ conversation_result converse(const std::string& program, const std::vector<turn>
     if (r.failure.empty() && !read_until(from_program[0], r.output, "", seconds_per_turn))
         r.failure = "the program did not end within " + std::to_string(seconds_per_turn) + " s";
     close(from_program[0]);
-    kill(child, SIGKILL);  // only if it is still running
+    // A program still running after its time is ended here.
     int wait_status = 0;
-    waitpid(child, &wait_status, 0);
+    if (waitpid(child, &wait_status, WNOHANG) == 0) {
+        const std::string refused = signal_own_child(child, SIGKILL);
+        if (!refused.empty() && r.failure.empty())
+            r.failure = refused;
+        if (refused.empty())
+            waitpid(child, &wait_status, 0);
+    }
     if (r.failure.empty() && WIFEXITED(wait_status))
         r.status = WEXITSTATUS(wait_status);
     signal(SIGPIPE, previous);
@@ -235,6 +254,8 @@ std::string outcome_violation(const std::string& before, int status)
 
 std::string property_violation(const run_result& r)
 {
+    if (!r.failure.empty())
+        return r.failure;
     if (r.timed_out)
         return "did not end in time";
     if (r.signal != 0)

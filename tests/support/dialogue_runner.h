@@ -24,6 +24,7 @@ struct run_result {
     bool timed_out = false;
     int signal = 0;   // the signal that ended the run, or 0
     int status = -1;  // the exit status, when it exited
+    std::string failure;  // the runner's own: "" unless the run could not be started or ended
 };
 
 // No plotting command is on the search path of the run: the shell's
