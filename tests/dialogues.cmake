@@ -20,7 +20,8 @@ set(dialogue_lists PLOTTERS WINDOWS_PLOTTERS)
 #   STAYS     it is still there after the run, which must not wait for it,
 #             nor let a reader of its output wait
 #   STRACE    what strace does to the program: delay_spawn holds it up until
-#             the command is gone, fail_pipe makes the pipe fail; native
+#             the command is gone, fail_pipe makes the pipe fail,
+#             count_waits counts the slices of its bounded wait; native
 #             builds with strace only
 #   RUNS      runs of the row (RUNS_EMULATED under an emulator), for races
 set(plotter_flags STAYS)
@@ -34,6 +35,8 @@ plotter(lingering MODE linger STANDINS PLATFORM RECORDS PLATFORM STAYS
   DOES "reads the line and stays, as a plotter does while its window is open; the run goes on after at most 5 s")
 plotter(stubborn MODE stubborn STANDINS PLATFORM RECORDS none STAYS
   DOES "stays without reading; the same")
+plotter(stubborn_counted MODE stubborn STANDINS PLATFORM RECORDS none STAYS STRACE count_waits
+  DOES "the same, with the program's waits counted: the bound is 100 slices of 50 ms")
 plotter(missing STANDINS none RECORDS none
   DOES "no plotting command on the search path at all")
 plotter(deaf MODE deaf STANDINS PLATFORM RECORDS none RUNS 25 RUNS_EMULATED 3
@@ -61,7 +64,7 @@ string(SUBSTRING "${long_word}" 0 99 long_word_kept)
 # Converged roots.
 dialogue(converges_4_5 WINDOW INPUT "4\n5\nowari\n"
   OUTPUT "${L}${R}kai 4.119828\n${BYE}owari" STATUS 0
-  PLOTTERS record late lingering stubborn missing deaf deaf_late no_pipe
+  PLOTTERS record late lingering stubborn stubborn_counted missing deaf deaf_late no_pipe
   WINDOWS_PLOTTERS gnuplot_only both)
 dialogue(bounds_reversed INPUT "5\n4\nowari\n"
   OUTPUT "${L}${R}kai 4.119828\n${BYE}owari" STATUS 0)
@@ -138,6 +141,12 @@ dialogue(unreadable_with_carriage_returns INPUT "abc\r\n4\r\n5\r\nw\r\n"
   OUTPUT "${L}${AGAIN}${L}${R}kai 4.119828\n${BYE}w" STATUS 0)
 dialogue(unreadable_twice_whole_line_dropped INPUT "x\ny 7 z\n4\n5\nw\n"
   OUTPUT "${L}${AGAIN}${L}${AGAIN}${L}${R}kai 4.119828\n${BYE}w" STATUS 0)
+# The line is dropped up to its line feed: past a lone carriage return, and
+# past the blank after a word that the conversion has held.
+dialogue(unreadable_line_with_a_lone_carriage_return INPUT "abc\rdef\n4\n5\nw\n"
+  OUTPUT "${L}${AGAIN}${L}${R}kai 4.119828\n${BYE}w" STATUS 0)
+dialogue(unreadable_word_then_a_number_on_its_line INPUT "in 5\n4\n5\nw\n"
+  OUTPUT "${L}${AGAIN}${L}${R}kai 4.119828\n${BYE}w" STATUS 0)
 # The start of an infinity or a NaN alone on its line: the conversion takes
 # the line end with it, and still only that line is dropped.
 set(partial_words i in infi infinit n na -i +n N IN nA)
@@ -170,7 +179,8 @@ dialogue(input_ends_after_two_unreadable_lines INPUT "x\ny\n"
 
 # Whatever standard streams the program starts with, the plotter gets its
 # line (a closed input would otherwise hand the pipe descriptor 0).
+# With no plotter to read it, the line must not come back as input.
 dialogue(plot_line_with_input_closed STREAM stdin_closed INPUT "4\n5\nw\n"
-  OUTPUT "${L}${ENDED}${BYE}" STATUS 2)
+  OUTPUT "${L}${ENDED}${BYE}" STATUS 2 PLOTTERS record missing)
 dialogue(plot_line_with_output_closed STREAM stdout_closed INPUT "4\n5\nw\n"
   OUTPUT "" STATUS 0)

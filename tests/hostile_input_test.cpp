@@ -146,6 +146,36 @@ TEST(StreamFaults, ClosedOrFullOutputAndClosedInput)
     }
 }
 
+// A number longer than the memory the run may have: the byte that could
+// not be held ends the input there, so the run neither crashes nor reads
+// on past it (which would take the rest for new bounds).
+TEST(StreamFaults, ANumberBeyondMemoryEndsTheInput)
+{
+#ifdef NIBUNHOU_SANITIZED
+    GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit";
+#endif
+    run_options options;
+    options.address_space_limit = std::size_t{64} << 20;
+    const std::string digits(std::size_t{96} << 20, '1');
+    const char* const ended = "nyuuryoku ga owarimasita\n"
+                              "end, input moji-key and enter-key, wo osite kudasai\nsyuuryou simasu, input key ";
+    struct memory_case {
+        std::string input, output;
+    };
+    const memory_case cases[] = {
+        {digits + "\n4\n5\nw\n", std::string("left number\n") + ended},
+        {"4\n" + digits + "\n5\nw\n", std::string("left number\nright number\n") + ended},
+    };
+    for (const memory_case& c : cases) {
+        const run_result r = run_program(program, c.input, options);
+        SCOPED_TRACE(shown(c.input));
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.output, c.output);
+    }
+}
+
 // The plot request holds SIGPIPE off only around its own pipe: with
 // standard output a pipe whose reader has gone, the program ends by SIGPIPE
 // at its first prompt, as a console program does.

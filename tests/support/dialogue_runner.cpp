@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -88,6 +89,11 @@ void plotless_environment()
     } else
         dup2(open(output_path.c_str(), O_WRONLY | O_TRUNC), 1);
     dup2(open("/dev/null", O_WRONLY), 2);
+    if (options.address_space_limit != 0) {
+        const rlimit limit{options.address_space_limit, options.address_space_limit};
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(127);
+    }
     exec_program(program, options.sigpipe_blocked);
 }
 

@@ -17,6 +17,7 @@ struct run_options {
     stream_state output = stream_state::file;
     int timeout_seconds = 30;
     bool sigpipe_blocked = false;  // as a caller may hand it on; else default
+    std::size_t address_space_limit = 0;  // bytes of address space for the run; 0: no limit
 };
 
 struct run_result {
