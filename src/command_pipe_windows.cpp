@@ -5,6 +5,7 @@
 #include "command_pipe.h"
 
 #include "console_keyboard_windows.h"
+#include "keyboard_policy.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -25,18 +26,6 @@ struct started_command {
     HANDLE messages = nullptr;  // the read end of the command's output and error
 };
 started_command current;
-
-// However the plotter behaves, the dialogue goes on this long after the
-// line was written: a plotter that never reads, or reads and stays without
-// a window, is then left running.
-constexpr ULONGLONG wait_bound_ms = 5000;
-// How often the wait looks at the command and its windows: often enough to
-// put a new plot window behind the console before it is drawn.
-constexpr DWORD slice_ms = 20;
-// gnuplot activates and raises its window as it makes it and again as it
-// starts to draw; a plot that has stayed behind the console this long has
-// done both.
-constexpr DWORD settle_ms = 300;
 
 void close_handle(HANDLE& h)
 {
@@ -138,23 +127,15 @@ struct window_search {
     HWND found;  // a visible window of the command's, or null
 };
 
-// Whether pid descends from the command's cmd.exe.
-bool descends_from_command(HANDLE snapshot, DWORD pid)
+// The parent of pid in the snapshot, or 0.
+DWORD parent_in(HANDLE snapshot, DWORD pid)
 {
-    for (int depth = 0; depth < 8 && pid != 0; ++depth) {
-        if (pid == current.process_id)
-            return true;
-        PROCESSENTRY32 entry{};
-        entry.dwSize = sizeof entry;
-        DWORD parent = 0;
-        for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
-            if (entry.th32ProcessID == pid) {
-                parent = entry.th32ParentProcessID;
-                break;
-            }
-        pid = parent;
-    }
-    return false;
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        if (entry.th32ProcessID == pid)
+            return entry.th32ParentProcessID;
+    return 0;
 }
 
 BOOL CALLBACK note_command_window(HWND window, LPARAM search_address)
@@ -162,7 +143,10 @@ BOOL CALLBACK note_command_window(HWND window, LPARAM search_address)
     window_search& search = *reinterpret_cast<window_search*>(search_address);
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
-    if (IsWindowVisible(window) && descends_from_command(search.snapshot, pid))
+    const bool visible = IsWindowVisible(window) != FALSE;
+    // The processes are walked only for a window that could be the plot.
+    const auto parent = [&search](DWORD child) { return parent_in(search.snapshot, child); };
+    if (keyboard_policy::is_plot(visible, visible && keyboard_policy::descends_from(pid, current.process_id, parent)))
         search.found = window;
     return search.found == nullptr ? TRUE : FALSE;
 }
@@ -184,20 +168,19 @@ HWND plot_window()
 // the plot. The wait ends when the command has ended (pgnuplot, a stand-in,
 // or a command that cmd.exe cannot find), or once it has taken its input,
 // shows its window and that window has stayed behind the console for the
-// settle time, or at the bound.
+// settle time, or at the bound: a plotter that never reads, or reads and
+// stays without a window, is then left running.
 void wait_for_plot()
 {
-    const ULONGLONG deadline = GetTickCount64() + wait_bound_ms;
-    DWORD settled = 0;
-    while (settled < settle_ms && GetTickCount64() < deadline) {
-        const bool ended = WaitForSingleObject(current.process, slice_ms) != WAIT_TIMEOUT;
+    const ULONGLONG started = GetTickCount64();
+    unsigned settled = 0;
+    bool ended = false;
+    while (!keyboard_policy::plot_wait_over(ended, settled, GetTickCount64() - started)) {
+        ended = WaitForSingleObject(current.process, keyboard_policy::plot_slice_ms) != WAIT_TIMEOUT;
         hand_on_messages();
-        if (ended)
-            break;
-        const HWND plot = input_taken() ? plot_window() : nullptr;
-        if (plot == nullptr)
-            continue;
-        settled = keep_plot_behind_console(plot) ? 0 : settled + slice_ms;
+        const HWND plot = !ended && input_taken() ? plot_window() : nullptr;
+        if (plot != nullptr)
+            settled = keyboard_policy::settled_after(settled, keep_plot_behind_console(plot));
     }
     hand_on_messages();
 }

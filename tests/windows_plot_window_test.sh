@@ -185,6 +185,7 @@ if command -v xdotool >/dev/null; then
     for line in "$@"; do
       case $line in
       wait:*) sleep "${line#wait:}" ;;
+      key:*) xdotool key "${line#key:}"; sleep 0.5 ;;
       *) xdotool type --delay 30 "$line"; xdotool key Return; sleep 0.5 ;;
       esac
     done
@@ -207,6 +208,16 @@ if command -v xdotool >/dev/null; then
     fail "no plotter: the foreground is not locked before the plotter starts and let go at the end ($order)"
   cmp -s missing_out.txt "$expected" || fail "no plotter, typed in a console: the dialogue differs (see $work/missing_out.txt)"
 
+  # Ctrl+C at the first prompt ends the program through the default
+  # handling, which runs no atexit function: the control handler, on a
+  # thread of its own, lets the lock go first.
+  console_session "$work/ctrl_c.relay" "set PATH=C:\windows\system32" "nibunhou.exe" wait:3 key:ctrl+c wait:1 \
+    "echo %errorlevel% > ctrl_c_status.txt"
+  start_line=$(grep -n 'Call KERNEL32.CreateProcessA(.*cmd.exe' "$work/ctrl_c.relay" | head -1 | cut -d: -f1)
+  unlocked=$(tail -n +"${start_line:-1}" "$work/ctrl_c.relay" | grep -c 'Call user32.LockSetForegroundWindow(0*2)' || true)
+  echo "Ctrl+C at the first prompt: $unlocked unlocks after the plotter started; errorlevel $(tr -d '\r ' <ctrl_c_status.txt 2>/dev/null)"
+  [ -n "$start_line" ] && [ "$unlocked" -ge 1 ] || fail "Ctrl+C at the first prompt: the foreground lock was not let go"
+
   # With the real gnuplot: placement without activation, the hand-back at
   # most once a takeover. Wine reports the console as the foreground here
   # while X keeps the keyboard in the plot, whatever the program calls, so
@@ -220,7 +231,8 @@ if command -v xdotool >/dev/null; then
   [ -n "$first" ] && [ -n "$started_at" ] && [ "$first" -lt "$started_at" ] ||
     fail "real gnuplot: the foreground is not locked before the plotter starts"
   while read -r flags; do
-    [ $((0x$flags & 0x10)) -ne 0 ] || fail "real gnuplot: the plot is placed with activation (flags $flags)"
+    [ $((0x$flags & 0x4010)) -eq $((0x4010)) ] ||
+      fail "real gnuplot: a placement with activation, or one that waits on the plot's thread (flags $flags)"
   done < <(echo "$calls" | grep 'SetWindowPos' | sed -E 's/.*,([0-9a-f]+)\)$/\1/')
   hand_backs=$(echo "$calls" | grep -c '^user32\.SetForegroundWindow' || true)
   echo "real gnuplot, typed in a console: $hand_backs hand-backs; the program wrote: $(tr -d '\r' <plot_out.txt 2>/dev/null | tr '\n' '|')"
@@ -241,6 +253,14 @@ if command -v xdotool >/dev/null; then
   wait $early
   echo "typed early in a console of its own: status $? (0: the answers reached the program); calls" \
     "$(program_calls "$work/early.relay" | sed -E 's/\(.*//' | tr '\n' ' ')"
+  # A console of its own comes forward a moment after the program starts:
+  # the program waits for it, and locks before the plotter starts.
+  locked_first() {
+    program_calls "$1" | sed -E 's/^user32\.LockSetForegroundWindow\(0*1\).*/lock1/; s/^KERNEL32\.CreateProcessA.*/start/' |
+      grep -E '^(lock1|start)$' | head -2 | tr '\n' ' '
+  }
+  [ "$(locked_first "$work/early.relay")" = "lock1 start " ] ||
+    fail "started in a console of its own: the foreground is not locked before the plotter starts"
   "$wine_run" "$work/close-windows.exe" >/dev/null 2>&1
   pids=()
   for run in 1 2; do
@@ -257,6 +277,8 @@ if command -v xdotool >/dev/null; then
     wait "${pids[$((run - 1))]}"
     echo "two runs at once, run $run: status $? (0: the answers reached it); calls" \
       "$(program_calls "$work/both$run.relay" | sed -E 's/\(.*//' | tr '\n' ' ')"
+    [ "$(locked_first "$work/both$run.relay")" = "lock1 start " ] ||
+      fail "two runs at once, run $run, each in a console of its own: the foreground is not locked before the plotter starts"
   done
   "$wine_run" "$work/close-windows.exe" >/dev/null 2>&1
   wineserver -k >/dev/null 2>&1
@@ -288,7 +310,8 @@ if command -v xdotool >/dev/null; then
       *) fail "stand-in $mode: the foreground is not locked before the plotter starts ($order)" ;;
       esac
       while read -r flags; do
-        [ -z "$flags" ] || [ $((0x$flags & 0x10)) -ne 0 ] || fail "stand-in $mode: a placement with activation ($flags)"
+        [ -z "$flags" ] || [ $((0x$flags & 0x4010)) -eq $((0x4010)) ] ||
+          fail "stand-in $mode: a placement with activation, or one that waits on the plot's thread ($flags)"
       done < <(echo "$calls" | grep 'SetWindowPos' | sed -E 's/.*,([0-9a-f]+)\)$/\1/')
       [ "$(echo "$calls" | grep -c '^user32\.SetForegroundWindow' || true)" -le 4 ] ||
         fail "stand-in $mode: the foreground was handed back in a loop"
