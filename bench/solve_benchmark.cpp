@@ -1,17 +1,26 @@
-// The program's solve against its peers on the same brackets, [4, 5] and
-// the widest, [-1e308, 1e308]: a lean loop written for the measurement in
-// long double, Boost.Math's bisect (doubles, a width test of its own) and,
-// where f is finite at both ends, GSL's bisection solver; and the software
-// build's halving against a lean loop with the same midpoint and width on
-// the doubles, and one with the general type's forms of them. Every
-// contender is checked before anything is timed: the lean loops and the
-// software halving bit for bit against the program's native halving on
-// 100,000 brackets (outcome, passes, midpoint and both ends), the peers on
-// the timed brackets for the pass count and a root within the tolerance.
-// Compare the times of one run as ratios.
+// The program's solve against its peers, as a run of the program solves:
+// once per bracket, on brackets whose decisions the branch predictor has
+// not learnt. Every contender is timed with f in both call forms, inline
+// (its definition in sight, as the program's halving has it) and through a
+// pointer the compiler cannot see through, on four sets of brackets: [4, 5]
+// and the widest, [-1e308, 1e308], each fixed and varied (256 brackets, the
+// ends jittered: [3.9, 4.1] to [4.875, 5.125], and up to a quarter of the
+// widest inwards). The contenders: the program's halving; a plain loop with
+// branches and the same bits, written for the measurement; Boost.Math's
+// bisect (doubles, a width test of its own); GSL's bisection solver (it
+// calls f through its gsl_function only, and refuses f(±1e308) = ±inf).
+// Software builds' halving runs against a plain software loop with the same
+// midpoint and width on the doubles.
+//
+// Before anything is timed, the plain loops and the software halving are
+// checked bit for bit against the program's native halving on 200,000
+// brackets (outcome, passes, midpoint, both ends and g at both), and the
+// peers on every timed bracket for the pass count and a root within the
+// tolerance. Compare the times of one run as ratios.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <boost/math/tools/roots.hpp>
@@ -21,40 +30,47 @@
 #include "bisection.h"
 #include "bits.h"
 #include "extended.h"
-#include "polynomial.h"
-#include "samples.h"
-#include "soft_extended.h"
-#include "soft_halving.h"
 #include "f_software_path.h"
+#include "polynomial.h"
+#include "polynomial_steps.h"
+#include "samples.h"
+#include "halving_on_doubles.h"
 
 namespace {
 
-double long_double_midpoint(double left, double right)
+// f's two call forms.
+struct f_inline {
+    double operator()(double x) const { return polynomial<long double>(x); }
+};
+
+real_function opaque(real_function g)
 {
-    return static_cast<double>((static_cast<long double>(left) + right) / 2);
+    benchmark::DoNotOptimize(g);
+    return g;
 }
 
-bool long_double_narrower(double left, double right)
+struct f_through_a_pointer {
+    real_function g = opaque(f);
+    double operator()(double x) const { return g(x); }
+};
+
+struct soft_f_inline {
+    double operator()(double x) const { return f_software_path(x); }
+};
+
+double soft_midpoint(double left, double right) { return midpoint_on_doubles<soft_extended>(left, right); }
+
+bool soft_narrower(double left, double right)
 {
-    return std::fabs(static_cast<long double>(left) - right) < bisection_tolerance;
+    return narrower_on_doubles<soft_extended>(left, right, bisection_tolerance);
 }
 
-bool soft_narrower(double left, double right) { return soft_narrower_than(left, right, bisection_tolerance); }
-
-double general_soft_midpoint(double left, double right) { return to_double(half(soft_extended(left) + right)); }
-
-bool general_soft_narrower(double left, double right)
-{
-    return magnitude(soft_extended(left) - right) < soft_extended(bisection_tolerance);
-}
-
-// The halving with every decision on the ends' own values, the ends and
-// their g values in locals, a move of the bracket by selects: with long
-// double, or with the software type's f and its midpoint and width on the
-// doubles (or, to show what those bought, the general type's).
-template <double (*g)(double) = f, double (*midpoint_of_ends)(double, double) = long_double_midpoint,
-          bool (*narrow)(double, double) = long_double_narrower>
-bisection_result lean_bisect(double left, double right)
+// The halving as its rule reads, written for the measurement: every test
+// on every pass, in the rule's order, with branches, the signs of the
+// products of two g values read from their factors, the ends in locals.
+template <class G, double (*midpoint_of_ends)(double, double) = midpoint_of<long double>,
+          bool (*narrow)(double, double) = narrower_than_tolerance<long double>>
+bisection_result plain_bisect(G g, double left, double right)
 {
     double g_left = g(left), g_right = g(right);
     for (int passes = 1;; ++passes) {
@@ -65,44 +81,37 @@ bisection_result lean_bisect(double left, double right)
             outcome = bisection_outcome::left_is_root;
         else if (g_right == 0)
             outcome = bisection_outcome::right_is_root;
-        else if (static_cast<long double>(g_mid) * g_left == 0)
+        else if (product_is_zero(g_mid, g_left))
             outcome = bisection_outcome::midpoint_is_root;
-        else if (static_cast<long double>(g_left) * g_right > 0)
+        else if (product_is_positive(g_left, g_right))
             outcome = bisection_outcome::no_sign_change;
-        else {
-            const bool right_moves = static_cast<long double>(g_left) * g_mid < 0;
-            left = right_moves ? left : midpoint;
-            g_left = right_moves ? g_left : g_mid;
-            right = right_moves ? midpoint : right;
-            g_right = right_moves ? g_mid : g_right;
+        else if (product_is_negative(g_left, g_mid)) {
+            right = midpoint;
+            g_right = g_mid;
+        } else {
+            left = midpoint;
+            g_left = g_mid;
         }
         if (outcome == bisection_outcome::undecided && passes == bisection_pass_limit)
             outcome = bisection_outcome::pass_limit;
         else if (outcome == bisection_outcome::undecided && narrow(left, right))
             outcome = bisection_outcome::converged;
         if (outcome != bisection_outcome::undecided) {
-            const bool differ = static_cast<long double>(g_left) * g_right < 0;
-            return bisection_result{outcome, passes, midpoint, bracket{left, right, g_left, g_right, differ}};
+            const bracket ends{left, right, g_left, g_right, product_is_negative(g_left, g_right)};
+            return bisection_result{outcome, passes, midpoint, ends};
         }
     }
-}
-
-// f as the program called it before: through a pointer the compiler
-// cannot see through.
-real_function opaque(real_function g)
-{
-    benchmark::DoNotOptimize(g);
-    return g;
 }
 
 struct boost_width {
     bool operator()(double a, double b) const { return std::fabs(a - b) < bisection_tolerance; }
 };
 
+template <class G>
 double boost_solve(double left, double right, int& passes)
 {
     boost::uintmax_t iterations = bisection_pass_limit;
-    const std::pair<double, double> r = boost::math::tools::bisect(f, left, right, boost_width{}, iterations);
+    const std::pair<double, double> r = boost::math::tools::bisect(G{}, left, right, boost_width{}, iterations);
     passes = static_cast<int>(iterations) - 3;  // it counts three evaluations before its loop
     return (r.first + r.second) / 2;
 }
@@ -125,11 +134,26 @@ double gsl_solve(double left, double right, int& passes)
     return gsl_root_fsolver_root(solver);
 }
 
-// The software build's halving: the software type's f, visible here as
-// there.
-bisection_result soft_program_bisect(double left, double right)
+// The solves as the benchmarks call them: the bracket in, the root out.
+double program_inline(double l, double r) { return bisect_f(l, r).midpoint; }
+double program_pointer(double l, double r) { return bisect<extended>(opaque(f), l, r).midpoint; }
+double plain_inline(double l, double r) { return plain_bisect(f_inline{}, l, r).midpoint; }
+double plain_pointer(double l, double r) { return plain_bisect(f_through_a_pointer{}, l, r).midpoint; }
+template <class G>
+double boost_root(double l, double r)
 {
-    return bisect<soft_extended>(f_software_path, left, right);
+    int passes;
+    return boost_solve<G>(l, r, passes);
+}
+double gsl_root(double l, double r)
+{
+    int passes;
+    return gsl_solve(l, r, passes);
+}
+double soft_program(double l, double r) { return bisect<soft_extended>(f_software_path, l, r).midpoint; }
+double soft_plain(double l, double r)
+{
+    return plain_bisect<soft_f_inline, soft_midpoint, soft_narrower>(soft_f_inline{}, l, r).midpoint;
 }
 
 [[noreturn]] void refuse(const char* what, double left, double right)
@@ -138,98 +162,117 @@ bisection_result soft_program_bisect(double left, double right)
     std::exit(1);
 }
 
-template <bisection_result (*solve)(double, double)>
-void check_lean_loop(const char* what)
+bool same(double a, double b) { return bits_of_double(a) == bits_of_double(b); }
+
+template <class Solve>
+void check_exact(const char* what, Solve solve)
 {
     sample_source s{70};
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < 200000; ++i) {
         const double left = s.below(2) ? sample_double(s) : static_cast<double>(s.below(13)) - 6;
         const double right = s.below(2) ? sample_double(s) : sample_near(s, static_cast<double>(s.below(13)) - 6, 52);
         const bisection_result a = bisect_f(left, right), b = solve(left, right);
-        if (a.outcome != b.outcome || a.passes != b.passes || bits_of_double(a.midpoint) != bits_of_double(b.midpoint)
-            || bits_of_double(a.ends.left) != bits_of_double(b.ends.left)
-            || bits_of_double(a.ends.right) != bits_of_double(b.ends.right))
+        if (a.outcome != b.outcome || a.passes != b.passes || !same(a.midpoint, b.midpoint)
+            || !same(a.ends.left, b.ends.left) || !same(a.ends.right, b.ends.right)
+            || !same(a.ends.g_left, b.ends.g_left) || !same(a.ends.g_right, b.ends.g_right))
             refuse(what, left, right);
     }
 }
 
-// A peer must take as many passes and land within the tolerance of the
-// program's root.
-void check_peer(const char* what, double (*solve)(double, double, int&), double left, double right)
+// The timed brackets, read through volatile so that no solve is worked out
+// at compile time.
+constexpr int varied_count = 256;
+struct bracket_set {
+    volatile double ends[varied_count][2];
+    int count;
+};
+bracket_set sets[4];
+enum { fixed_4_5, fixed_widest, varied_4_5, varied_widest };
+
+void make_brackets()
 {
-    const bisection_result program = bisect_f(left, right);
-    int passes = 0;
-    const double root = solve(left, right, passes);
-    if (passes != program.passes || !(std::fabs(root - program.midpoint) < bisection_tolerance))
-        refuse(what, left, right);
+    sample_source s{35};
+    const auto unit = [&s] { return static_cast<double>(s.below(1u << 30)) / (1u << 30); };
+    sets[fixed_4_5].ends[0][0] = 4;
+    sets[fixed_4_5].ends[0][1] = 5;
+    sets[fixed_4_5].count = 1;
+    sets[fixed_widest].ends[0][0] = -1e308;
+    sets[fixed_widest].ends[0][1] = 1e308;
+    sets[fixed_widest].count = 1;
+    for (int i = 0; i < varied_count; ++i) {
+        sets[varied_4_5].ends[i][0] = 3.9 + 0.2 * unit();
+        sets[varied_4_5].ends[i][1] = 4.875 + 0.25 * unit();
+        sets[varied_widest].ends[i][0] = -1e308 * (1 - 0.25 * unit());
+        sets[varied_widest].ends[i][1] = 1e308 * (1 - 0.25 * unit());
+    }
+    sets[varied_4_5].count = sets[varied_widest].count = varied_count;
+}
+
+// A peer must take as many passes and land within the tolerance of the
+// program's root, on every bracket it is timed on.
+void check_peer(const char* what, double (*solve)(double, double, int&), int set)
+{
+    for (int i = 0; i < sets[set].count; ++i) {
+        const double left = sets[set].ends[i][0], right = sets[set].ends[i][1];
+        const bisection_result program = bisect_f(left, right);
+        int passes = 0;
+        const double root = solve(left, right, passes);
+        if (program.outcome != bisection_outcome::converged || passes != program.passes
+            || !(std::fabs(root - program.midpoint) < bisection_tolerance))
+            refuse(what, left, right);
+    }
 }
 
 void check_contenders()
 {
     gsl_set_error_handler_off();
-    check_lean_loop<lean_bisect<>>("the lean loop");
-    check_lean_loop<soft_program_bisect>("the software halving");
-    check_lean_loop<lean_bisect<f_software_path, soft_midpoint, soft_narrower>>("the lean software loop");
-    check_lean_loop<lean_bisect<f_software_path, general_soft_midpoint, general_soft_narrower>>(
-        "the lean software loop with the general forms");
-    check_peer("Boost's bisect", boost_solve, 4, 5);
-    check_peer("Boost's bisect", boost_solve, -1e308, 1e308);
-    check_peer("GSL's bisection", gsl_solve, 4, 5);
+    make_brackets();
+    check_exact("the plain loop, f inline", [](double l, double r) { return plain_bisect(f_inline{}, l, r); });
+    check_exact("the plain loop, f through a pointer",
+                [](double l, double r) { return plain_bisect(f_through_a_pointer{}, l, r); });
+    check_exact("the halving, f through a pointer",
+                [](double l, double r) { return bisect<extended>(opaque(f), l, r); });
+    check_exact("the software halving",
+                [](double l, double r) { return bisect<soft_extended>(f_software_path, l, r); });
+    check_exact("the plain software loop", [](double l, double r) {
+        return plain_bisect<soft_f_inline, soft_midpoint, soft_narrower>(soft_f_inline{}, l, r);
+    });
+    for (int set : {fixed_4_5, fixed_widest, varied_4_5, varied_widest}) {
+        check_peer("Boost's bisect, f inline", boost_solve<f_inline>, set);
+        check_peer("Boost's bisect, f through a pointer", boost_solve<f_through_a_pointer>, set);
+    }
+    check_peer("GSL's bisection", gsl_solve, fixed_4_5);
+    check_peer("GSL's bisection", gsl_solve, varied_4_5);
 }
 
-// The timed brackets: [4, 5], and the widest, where f is infinite at both
-// ends (which GSL refuses). Read through volatile, so that no solve is
-// worked out at compile time (with DoNotOptimize on the bounds, held in
-// registers, the solves saw other values with this compiler and library).
-volatile double brackets[2][2] = {{4, 5}, {-1e308, 1e308}};
-
-double program_solve(double l, double r) { return bisect_f(l, r).midpoint; }
-double through_a_pointer_solve(double l, double r) { return bisect<extended>(opaque(f), l, r).midpoint; }
-double lean_solve(double l, double r) { return lean_bisect(l, r).midpoint; }
-double soft_program_solve(double l, double r) { return soft_program_bisect(l, r).midpoint; }
-double soft_lean_solve(double l, double r)
-{
-    return lean_bisect<f_software_path, soft_midpoint, soft_narrower>(l, r).midpoint;
-}
-double soft_general_lean_solve(double l, double r)
-{
-    return lean_bisect<f_software_path, general_soft_midpoint, general_soft_narrower>(l, r).midpoint;
-}
-double boost_only_root(double l, double r)
-{
-    int passes;
-    return boost_solve(l, r, passes);
-}
-double gsl_only_root(double l, double r)
-{
-    int passes;
-    return gsl_solve(l, r, passes);
-}
-
-template <double (*solve)(double, double), int bracket>
+// One solve per iteration, each on the set's next bracket.
+template <double (*solve)(double, double), int set>
 void time_solve(benchmark::State& state)
 {
+    int i = 0;
     for (auto _ : state) {
-        const double root = solve(brackets[bracket][0], brackets[bracket][1]);
+        const double root = solve(sets[set].ends[i][0], sets[set].ends[i][1]);
         benchmark::DoNotOptimize(root);
+        i = i + 1 == sets[set].count ? 0 : i + 1;
     }
 }
 
-BENCHMARK(time_solve<program_solve, 0>)->Name("solve_4_5/program");
-BENCHMARK(time_solve<through_a_pointer_solve, 0>)->Name("solve_4_5/halving_f_through_a_pointer");
-BENCHMARK(time_solve<lean_solve, 0>)->Name("solve_4_5/lean_loop");
-BENCHMARK(time_solve<boost_only_root, 0>)->Name("solve_4_5/boost_bisect");
-BENCHMARK(time_solve<gsl_only_root, 0>)->Name("solve_4_5/gsl_bisection");
-BENCHMARK(time_solve<program_solve, 1>)->Name("solve_widest/program");
-BENCHMARK(time_solve<through_a_pointer_solve, 1>)->Name("solve_widest/halving_f_through_a_pointer");
-BENCHMARK(time_solve<lean_solve, 1>)->Name("solve_widest/lean_loop");
-BENCHMARK(time_solve<boost_only_root, 1>)->Name("solve_widest/boost_bisect");
-BENCHMARK(time_solve<soft_program_solve, 0>)->Name("soft_solve_4_5/program");
-BENCHMARK(time_solve<soft_lean_solve, 0>)->Name("soft_solve_4_5/lean_loop");
-BENCHMARK(time_solve<soft_general_lean_solve, 0>)->Name("soft_solve_4_5/lean_loop_general_forms");
-BENCHMARK(time_solve<soft_program_solve, 1>)->Name("soft_solve_widest/program");
-BENCHMARK(time_solve<soft_lean_solve, 1>)->Name("soft_solve_widest/lean_loop");
-BENCHMARK(time_solve<soft_general_lean_solve, 1>)->Name("soft_solve_widest/lean_loop_general_forms");
+#define NIBUNHOU_SOLVES(set, name)                                                                     \
+    BENCHMARK(time_solve<program_inline, set>)->Name(name "/program/f_inline");                       \
+    BENCHMARK(time_solve<program_pointer, set>)->Name(name "/program/f_through_a_pointer");           \
+    BENCHMARK(time_solve<plain_inline, set>)->Name(name "/plain_loop/f_inline");                      \
+    BENCHMARK(time_solve<plain_pointer, set>)->Name(name "/plain_loop/f_through_a_pointer");          \
+    BENCHMARK(time_solve<boost_root<f_inline>, set>)->Name(name "/boost_bisect/f_inline");            \
+    BENCHMARK(time_solve<boost_root<f_through_a_pointer>, set>)->Name(name "/boost_bisect/f_through_a_pointer"); \
+    BENCHMARK(time_solve<soft_program, set>)->Name(name "/software_program/f_inline");                \
+    BENCHMARK(time_solve<soft_plain, set>)->Name(name "/software_plain_loop/f_inline")
+
+NIBUNHOU_SOLVES(fixed_4_5, "4_5");
+NIBUNHOU_SOLVES(fixed_widest, "widest");
+NIBUNHOU_SOLVES(varied_4_5, "4_5_varied");
+NIBUNHOU_SOLVES(varied_widest, "widest_varied");
+BENCHMARK(time_solve<gsl_root, fixed_4_5>)->Name("4_5/gsl_bisection/f_through_a_pointer");
+BENCHMARK(time_solve<gsl_root, varied_4_5>)->Name("4_5_varied/gsl_bisection/f_through_a_pointer");
 
 } // namespace
 

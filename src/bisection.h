@@ -7,9 +7,8 @@
 
 #include <cmath>
 
-#include "double_layout.h"
 #include "long_double_ops.h"
-#include "soft_halving.h"
+#include "halving_on_doubles.h"
 
 using real_function = double (*)(double);
 
@@ -49,7 +48,9 @@ struct bisection_result {
 
 // The arithmetic, for any type with the x87 extended format: the program
 // uses its build's extended, the tests compare the native and the software
-// type through the same code.
+// type through the same code. These are the forms as the rule reads; the
+// halving itself forms both on the doubles where that is exact, with the
+// same bits (halving_on_doubles.h).
 
 // (left + right) / 2: the sum in extended precision, then rounded to double.
 template <typename Extended>
@@ -66,18 +67,31 @@ bool narrower_than_tolerance(double left, double right)
     return magnitude(Extended(left) - right) < Extended(bisection_tolerance);
 }
 
-// The software type decides both on the doubles where they are exact
-// there, with the same bits (soft_halving.h).
-template <>
-inline double midpoint_of<soft_extended>(double left, double right)
+// The halving's own forms of both. The software type forms them on the
+// doubles where that is exact, with the same bits (halving_on_doubles.h);
+// the hardware's own are a few instructions each.
+template <typename Extended>
+double halving_midpoint(double left, double right)
 {
-    return soft_midpoint(left, right);
+    return midpoint_on_doubles<Extended>(left, right);
+}
+
+template <typename Extended>
+bool halving_narrower(double left, double right)
+{
+    return narrower_on_doubles<Extended>(left, right, bisection_tolerance);
 }
 
 template <>
-inline bool narrower_than_tolerance<soft_extended>(double left, double right)
+inline double halving_midpoint<long double>(double left, double right)
 {
-    return soft_narrower_than(left, right, bisection_tolerance);
+    return midpoint_of<long double>(left, right);
+}
+
+template <>
+inline bool halving_narrower<long double>(double left, double right)
+{
+    return narrower_than_tolerance<long double>(left, right);
 }
 
 // The sign of a product of two g values formed in extended precision, read
@@ -95,15 +109,6 @@ inline bool product_is_positive(double a, double b) { return a < 0 ? b < 0 : a >
 
 inline bool product_is_negative(double a, double b) { return a < 0 ? b > 0 : a > 0 && b < 0; }
 
-// first ? a : b, by masks: a compiler makes a conditional expression on
-// doubles a branch, which the halving's coin-like choices would mispredict
-// half the time.
-inline double pick(bool first, double a, double b)
-{
-    const std::uint64_t mask = 0 - static_cast<std::uint64_t>(first);
-    return double_layout::double_of((double_layout::bits_of(a) & mask) | (double_layout::bits_of(b) & ~mask));
-}
-
 inline bracket bracket_of(real_function g, double left, double right)
 {
     const double g_left = g(left), g_right = g(right);
@@ -111,32 +116,41 @@ inline bracket bracket_of(real_function g, double left, double right)
 }
 
 // One halving: computes the midpoint, stops on an exact root or a bracket
-// without a change of sign, otherwise moves one end onto the midpoint. Ends
-// of opposite signs, the usual case, are neither zero nor NaN, and change
-// sign: only the midpoint's own test is left for them.
+// without a change of sign, otherwise moves one end onto the midpoint.
+//
+// Ends of opposite signs, the usual case, are neither zero nor NaN and
+// change sign, so only the midpoint's tests are left for them: its product
+// with g_left is zero where g_mid is zero and g_left finite (against an
+// infinite g_left it is NaN). Other brackets (the first pass's, or after a
+// zero or a NaN) take every test in turn.
 template <typename Extended>
 bisection_outcome bisection_step(real_function g, bracket& b, double& midpoint)
 {
-    midpoint = midpoint_of<Extended>(b.left, b.right);
+    midpoint = halving_midpoint<Extended>(b.left, b.right);
     const double g_mid = g(midpoint);
     if (!b.signs_opposite) {
         if (b.g_left == 0)
             return bisection_outcome::left_is_root;
         if (b.g_right == 0)
             return bisection_outcome::right_is_root;
-    }
-    if (product_is_zero(g_mid, b.g_left))
+        if (product_is_zero(g_mid, b.g_left))
+            return bisection_outcome::midpoint_is_root;
+        if (product_is_positive(b.g_left, b.g_right))
+            return bisection_outcome::no_sign_change;
+    } else if (g_mid == 0 && std::isfinite(b.g_left)) {
         return bisection_outcome::midpoint_is_root;
-    if (!b.signs_opposite && product_is_positive(b.g_left, b.g_right))
-        return bisection_outcome::no_sign_change;
-
-    // A NaN product is not negative, so NaN moves the left end.
-    const bool right_moves = product_is_negative(b.g_left, g_mid);
-    b.signs_opposite = right_moves || product_is_negative(g_mid, b.g_right);
-    b.right = pick(right_moves, midpoint, b.right);
-    b.g_right = pick(right_moves, g_mid, b.g_right);
-    b.left = pick(right_moves, b.left, midpoint);
-    b.g_left = pick(right_moves, b.g_left, g_mid);
+    }
+    // A NaN product is not negative, so NaN moves the left end. Where the
+    // right end moves, the new ends are g_left and g_mid, of opposite signs.
+    if (product_is_negative(b.g_left, g_mid)) {
+        b.right = midpoint;
+        b.g_right = g_mid;
+        b.signs_opposite = true;
+    } else {
+        b.left = midpoint;
+        b.g_left = g_mid;
+        b.signs_opposite = product_is_negative(g_mid, b.g_right);
+    }
     return bisection_outcome::undecided;
 }
 
@@ -152,7 +166,8 @@ bisection_result bisect(real_function g, double left, double right, int pass_lim
         bisection_outcome outcome = bisection_step<Extended>(g, b, midpoint);
         if (outcome == bisection_outcome::undecided && passes == pass_limit)
             outcome = bisection_outcome::pass_limit;
-        else if (outcome == bisection_outcome::undecided && narrower_than_tolerance<Extended>(b.left, b.right))
+        else if (outcome == bisection_outcome::undecided
+                 && halving_narrower<Extended>(b.left, b.right))
             outcome = bisection_outcome::converged;
         if (outcome != bisection_outcome::undecided)
             return bisection_result{outcome, passes, midpoint, b};

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 #include "polynomial_steps.h"
 #include "samples.h"
 #include "soft_extended.h"
-#include "soft_halving.h"
+#include "halving_on_doubles.h"
 #include "f_software_path.h"
 #include "x87.h"
 
@@ -179,9 +180,22 @@ TEST(SoftExtended, HalfIsExact)
 }
 
 // The halving's midpoint and width on the doubles themselves, against the
-// general type's forms: pairs of every kind, neighbours in one binade,
-// pairs that straddle a binade or cancel, and widths at the tolerance.
-TEST(SoftHalving, SameBitsAsTheGeneralType)
+// extended type's own forms (the software type's, and where the machine has
+// it, the hardware's): pairs of every kind, neighbours in one binade, pairs
+// that straddle a binade or cancel, and widths at the tolerance.
+// The same bits; for the hardware, two NaNs where both are NaN: which of
+// two NaN operands an x87 sum hands on depends on whether the compiler
+// reads one from memory (a signalling NaN there loses to a quiet one) or
+// from a register (the larger significand wins).
+template <typename Extended>
+bool same_midpoint(double a, double b)
+{
+    const bool nan_choice_may_differ = !std::is_same<Extended, soft_extended>::value;
+    return bits_of_double(a) == bits_of_double(b) || (nan_choice_may_differ && std::isnan(a) && std::isnan(b));
+}
+
+template <typename Extended>
+void expect_halving_on_doubles_as_extended()
 {
     sample_source s{90};
     constexpr double tolerance = bisection_tolerance;
@@ -195,10 +209,11 @@ TEST(SoftHalving, SameBitsAsTheGeneralType)
         case 3: b = a + (s.below(2) ? tolerance : -tolerance) * (1 + std::ldexp(static_cast<double>(s.below(64)) - 32, -40)); break;
         default: b = std::ldexp(a, static_cast<int>(s.below(130)) - 65); break;
         }
-        const double general_mid = to_double(half(soft_extended(a) + b));
-        ASSERT_EQ(bits_of_double(soft_midpoint(a, b)), bits_of_double(general_mid)) << describe(a) << " + " << describe(b);
-        const bool general_narrower = magnitude(soft_extended(a) - b) < soft_extended(tolerance);
-        ASSERT_EQ(soft_narrower_than(a, b, tolerance), general_narrower) << describe(a) << " - " << describe(b);
+        const double general_mid = to_double(half(Extended(a) + b));
+        ASSERT_TRUE(same_midpoint<Extended>(midpoint_on_doubles<Extended>(a, b), general_mid))
+            << describe(a) << " + " << describe(b);
+        const bool general_narrower = magnitude(Extended(a) - b) < Extended(tolerance);
+        ASSERT_EQ(narrower_on_doubles<Extended>(a, b, tolerance), general_narrower) << describe(a) << " - " << describe(b);
     }
 
     // Sums with bits 63 to 66 places below their top: the extended sum is
@@ -212,26 +227,31 @@ TEST(SoftHalving, SameBitsAsTheGeneralType)
                                      -(std::ldexp(sign, scale - 54) + std::ldexp(sign, scale - below)),
                                      std::ldexp(sign, scale - 53) - std::ldexp(sign, scale - below)};
                 for (double b : bs) {
-                    ASSERT_EQ(bits_of_double(soft_midpoint(a, b)),
-                              bits_of_double(to_double(half(soft_extended(a) + b))))
+                    ASSERT_EQ(bits_of_double(midpoint_on_doubles<Extended>(a, b)),
+                              bits_of_double(to_double(half(Extended(a) + b))))
                         << describe(a) << " + " << describe(b);
-                    ASSERT_EQ(bits_of_double(soft_midpoint(b, a)),
-                              bits_of_double(to_double(half(soft_extended(b) + a))))
+                    ASSERT_EQ(bits_of_double(midpoint_on_doubles<Extended>(b, a)),
+                              bits_of_double(to_double(half(Extended(b) + a))))
                         << describe(b) << " + " << describe(a);
                 }
             }
         }
     }
-    EXPECT_EQ(soft_midpoint(1.0, 0x1p-53 + 0x1p-64), 0.5);
+    EXPECT_EQ(midpoint_on_doubles<Extended>(1.0, 0x1p-53 + 0x1p-64), 0.5);
     // Widths just either side of the tolerance, from ends near and far.
     for (double at : {0.0, 0x1p-30, 0x1p-21, 4.0, -0x1p-21, 1e-7}) {
         for (int step = -40; step <= 40; ++step) {
             const double b = at + std::ldexp(tolerance, 0) + std::ldexp(static_cast<double>(step), -80);
-            const bool general = magnitude(soft_extended(at) - b) < soft_extended(tolerance);
-            ASSERT_EQ(soft_narrower_than(at, b, tolerance), general) << describe(at) << " - " << describe(b);
-            ASSERT_EQ(soft_narrower_than(b, at, tolerance), general) << describe(b) << " - " << describe(at);
+            const bool general = magnitude(Extended(at) - b) < Extended(tolerance);
+            ASSERT_EQ(narrower_on_doubles<Extended>(at, b, tolerance), general) << describe(at) << " - " << describe(b);
+            ASSERT_EQ(narrower_on_doubles<Extended>(b, at, tolerance), general) << describe(b) << " - " << describe(at);
         }
     }
+}
+
+TEST(HalvingOnDoubles, SameBitsAsTheSoftwareType)
+{
+    expect_halving_on_doubles_as_extended<soft_extended>();
 }
 
 #ifndef NDEBUG
@@ -364,6 +384,11 @@ TEST(SoftExtendedAgainstX87, RoundingToDouble)
         ASSERT_EQ(bits_of_double(got), bits_of_double(want))
             << describe(a) << ": got " << describe(got) << ", hardware " << describe(want);
     }
+}
+
+TEST(HalvingOnDoubles, SameBitsAsTheHardware)
+{
+    expect_halving_on_doubles_as_extended<long double>();
 }
 
 TEST(SoftExtendedAgainstX87, PolynomialAndMidpoint)

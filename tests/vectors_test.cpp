@@ -48,11 +48,16 @@ TEST(X87Vectors, ThisBuildAndTheSoftwareTypeGiveTheHardwareResults)
             const double x = double_of_bits(a), y = double_of_bits(b);
             expect_same(midpoint_of<extended>(x, y), c, "midpoint " + what);
             expect_same(midpoint_of<soft_extended>(x, y), c, "soft midpoint " + what);
+            expect_same(midpoint_on_doubles<extended>(x, y), c, "midpoint on doubles " + what);
+            expect_same(midpoint_on_doubles<soft_extended>(x, y), c, "soft midpoint on doubles " + what);
         } else if (std::strcmp(op, "width") == 0) {
             ASSERT_EQ(std::sscanf(line, "width %" SCNx64 " %" SCNx64 " %d", &a, &b, &narrower), 3) << what;
             const double x = double_of_bits(a), y = double_of_bits(b);
             EXPECT_EQ(narrower_than_tolerance<extended>(x, y), narrower != 0) << what;
             EXPECT_EQ(narrower_than_tolerance<soft_extended>(x, y), narrower != 0) << "soft " << what;
+            EXPECT_EQ(narrower_on_doubles<extended>(x, y, bisection_tolerance), narrower != 0) << "on doubles " << what;
+            EXPECT_EQ(narrower_on_doubles<soft_extended>(x, y, bisection_tolerance), narrower != 0)
+                << "soft on doubles " << what;
         } else if (std::strcmp(op, "product") == 0) {
             ASSERT_EQ(std::sscanf(line, "product %" SCNx64 " %" SCNx64 " %d %d %d", &a, &b, &zero,
                                   &positive, &negative), 5) << what;

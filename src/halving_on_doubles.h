@@ -1,16 +1,17 @@
-// The halving's two operations on a pair of doubles, for the software
-// extended type: the midpoint (the sum rounded to extended, halved, rounded
-// to double) and the width test (the difference, in extended, against the
+// The halving's two operations on a pair of doubles, for either extended
+// type: the midpoint (the sum rounded to extended, halved, rounded to
+// double) and the width test (the difference, in extended, against the
 // tolerance). Where the doubles' own arithmetic decides them exactly, they
-// are decided there, with the software type's bits; elsewhere the software
+// are decided there, with the extended type's bits; elsewhere the extended
 // type forms them. The halving's ends are mostly close together, where
-// both are exact in doubles.
+// both are exact in doubles, and the doubles' arithmetic keeps the x87
+// unit out of the chain from one pass's midpoint to the next.
 //
 // The doubles' own arithmetic serves only where it rounds each operation
-// once, to double (FLT_EVAL_METHOD 0: SSE2, Arm); elsewhere the software
-// type does it all.
-#ifndef NIBUNHOU_SOFT_HALVING_H
-#define NIBUNHOU_SOFT_HALVING_H
+// once, to double (FLT_EVAL_METHOD 0: SSE2, Arm); elsewhere (32-bit x86,
+// whose doubles are x87 values) the extended type does it all.
+#ifndef NIBUNHOU_HALVING_ON_DOUBLES_H
+#define NIBUNHOU_HALVING_ON_DOUBLES_H
 
 #include <cassert>
 #include <cfloat>
@@ -18,9 +19,10 @@
 #include <cstdint>
 
 #include "double_layout.h"
+#include "long_double_ops.h"
 #include "soft_extended.h"
 
-namespace soft_halving_detail {
+namespace halving_on_doubles_detail {
 
 constexpr bool doubles_round_once = FLT_EVAL_METHOD == 0;
 
@@ -56,31 +58,44 @@ inline bool fits_extended(double s, double error)
     return (error_bits & ((std::uint64_t{1} << below_window) - 1)) == 0;
 }
 
-} // namespace soft_halving_detail
+// The usual halving's case, decided with comparisons alone: one end zero
+// (the sum is the other), or ends whose magnitudes lie within 2^10 of each
+// other, whose exact sum spans at most 53 + 10 + 1 bits.
+inline bool sum_fits_extended_plainly(double a, double b)
+{
+    const double x = std::fabs(a), y = std::fabs(b);
+    return a == 0 || b == 0 || (x <= 0x1p10 * y && y <= 0x1p10 * x);
+}
 
-// (left + right) / 2 as the software type has it. Where the sum fits the
+} // namespace halving_on_doubles_detail
+
+// (left + right) / 2 as the extended type has it. Where the sum fits the
 // extended significand it is not rounded there, so the midpoint is the
 // exact half rounded once to double: the double sum, halved, which rounds
 // that half once (and keeps the sign of a zero sum, as the extended sum
-// has it).
-inline double soft_midpoint(double left, double right)
+// has it; a sum below 2^-1021, whose half would round again, is exact).
+// The comparisons take the usual case; the sum's exact error the rest.
+template <typename Extended>
+double midpoint_on_doubles(double left, double right)
 {
-    using namespace soft_halving_detail;
+    using namespace halving_on_doubles_detail;
     const double s = left + right;
-    if (doubles_round_once && std::isfinite(s) && fits_extended(s, sum_error(left, right, s)))
+    if (doubles_round_once && std::fabs(s) <= DBL_MAX
+        && (sum_fits_extended_plainly(left, right) || fits_extended(s, sum_error(left, right, s))))
         return s * 0.5;
-    return to_double(half(soft_extended(left) + right));
+    return to_double(half(Extended(left) + right));
 }
 
-// |left - right| < tolerance as the software type has it, for a double
+// |left - right| < tolerance as the extended type has it, for a double
 // tolerance. Rounding keeps order, so a double difference above the
 // tolerance has an exact one above it, and so an extended one at least as
 // large; a difference that is exact in double is the extended one. Only a
-// rounded difference at or below the tolerance is left to the software
+// rounded difference at or below the tolerance is left to the extended
 // type, which can round it up onto the tolerance.
-inline bool soft_narrower_than(double left, double right, double tolerance)
+template <typename Extended>
+bool narrower_on_doubles(double left, double right, double tolerance)
 {
-    using namespace soft_halving_detail;
+    using namespace halving_on_doubles_detail;
     const double d = left - right;
     if (doubles_round_once && std::isfinite(d)) {
         const double width = std::fabs(d);
@@ -89,7 +104,7 @@ inline bool soft_narrower_than(double left, double right, double tolerance)
         if (sum_error(left, -right, d) == 0)
             return width < tolerance;
     }
-    return magnitude(soft_extended(left) - right) < soft_extended(tolerance);
+    return magnitude(Extended(left) - right) < Extended(tolerance);
 }
 
 #endif
