@@ -14,7 +14,8 @@
 //
 // Before anything is timed, the plain loops and the software halving are
 // checked bit for bit against the program's native halving on 200,000
-// brackets (outcome, passes, midpoint, both ends and g at both), and the
+// brackets (outcome, passes, midpoint, both ends and g at both; NaNs as
+// NaNs), and the
 // peers on every timed bracket for the pass count and a root within the
 // tolerance. Compare the times of one run as ratios.
 #include <cmath>
@@ -162,7 +163,10 @@ double soft_plain(double l, double r)
     std::exit(1);
 }
 
-bool same(double a, double b) { return bits_of_double(a) == bits_of_double(b); }
+// The same bits, or two NaNs: which of two NaN operands an x87 operation
+// hands on depends on whether the compiler reads one from memory, and the
+// dialogue shows no NaN's bits.
+bool same(double a, double b) { return bits_of_double(a) == bits_of_double(b) || (a != a && b != b); }
 
 template <class Solve>
 void check_exact(const char* what, Solve solve)

@@ -7,14 +7,22 @@
 # uninstall target put the same files in place and take them away; the zip holds the program and
 # CR LF texts, its README written for Windows.
 #   packaging/check-packages.sh [LINUX_BUILD_DIR] [WINDOWS_BUILD_DIR]
-# Run as root (it installs the package). Needs dpkg-dev, file, lintian,
-# unzip and man-db, and a Windows build (the README's Windows command).
+# Run as root (it installs the package). Needs cmake, g++, dpkg-dev, file,
+# lintian, unzip and man-db; without a Windows build (docs/windows.md) it
+# checks the Debian part alone and says that it skipped the zip.
 set -euo pipefail
 linux=${1:-build-package}
 windows=${2:-build-windows}
 cd "$(dirname "$0")/.."
 
-[ -d "$windows" ] || { echo "no Windows build in $windows: build it first (README, Windows)"; exit 1; }
+missing=()
+for tool in cmake g++ dpkg-deb dpkg-shlibdeps file lintian unzip man; do
+  command -v "$tool" >/dev/null || missing+=("$tool")
+done
+if ((${#missing[@]})); then
+  echo "check-packages.sh needs ${missing[*]}: apt-get install -y cmake g++ dpkg-dev file lintian unzip man-db"
+  exit 1
+fi
 cmake -S . -B "$linux" -DBUILD_TESTING=OFF -DNIBUNHOU_DEBIAN_FLAGS=ON >/dev/null
 cmake --build "$linux" -j >/dev/null
 (cd "$linux" && cpack >/dev/null)
@@ -54,6 +62,10 @@ left=$(find "$prefix" -type f)
 rm -rf "$prefix"
 echo "cmake --install and the uninstall target: 4 files in place, then none; the manifest stays its owner's"
 
+if [ ! -d "$windows" ]; then
+  echo "the Windows zip was not checked: no Windows build in $windows (build it first: docs/windows.md)"
+  exit 0
+fi
 (cd "$windows" && cpack >/dev/null)
 zip=$(ls "$windows"/nibunhou-*-windows-x86_64.zip)
 echo "=== $zip"
