@@ -66,9 +66,27 @@ function(expect_file_bytes file want what)
   if(NOT got_hex STREQUAL want_hex)
     shown("${got}" got)
     shown("${want}" want)
-    message(FATAL_ERROR "${what} differs\n  got:  ${got}\n  want: ${want}\n  got bytes:  ${got_hex}\n  want bytes: ${want_hex}")
+    message(FATAL_ERROR "${what} differs\n  got:  ${got}\n  want: ${want}\n  got bytes:  ${got_hex}\n  want bytes: ${want_hex}${failure_report}")
   endif()
 endfunction()
+
+# Everything the run left in its folder, so that a failure of the records
+# explains itself: each file's size and first bytes, and how long the row took.
+function(records_report out)
+  file(GLOB files RELATIVE ${dir} ${dir}/*)
+  set(report "\nthe row took ${row_seconds} s (the program's bound is 5 s after the line); the run's folder:")
+  foreach(name IN LISTS files)
+    if(IS_DIRECTORY ${dir}/${name})
+      continue()
+    endif()
+    file(SIZE ${dir}/${name} size)
+    file(READ ${dir}/${name} head LIMIT 160)
+    shown("${head}" head)
+    string(APPEND report "\n  ${name} (${size} bytes): ${head}")
+  endforeach()
+  set(${out} "${report}" PARENT_SCOPE)
+endfunction()
+set(failure_report "")
 
 set(dir ${WORK_ROOT}/${CASE}.${PLOTTER})
 file(REMOVE_RECURSE ${dir})
@@ -175,7 +193,8 @@ if(stays)
   endif()
 endif()
 string(TIMESTAMP row_started "%s" UTC)
-foreach(run RANGE 1 ${runs})
+# One run of the program, with its checks of time, status and output.
+macro(run_program_once run)
   file(REMOVE ${dir}/output)
   execute_process(
     COMMAND ${prefix} ${EMULATOR} ${PROGRAM}
@@ -198,7 +217,26 @@ foreach(run RANGE 1 ${runs})
     message(FATAL_ERROR "run ${run}: exit status ${status}, want ${expected_status}\n${error}")
   endif()
   expect_file_bytes(${dir}/output "${expected}" "run ${run}: standard output")
+endmacro()
+foreach(run RANGE 1 ${runs})
+  run_program_once(${run})
 endforeach()
+
+# Under Wine a plotting command now and then never starts: cmd.exe ends at
+# once, the stand-in leaves no record and nothing reaches standard error
+# (once in 400 runs of the Windows rows on a loaded machine). The program
+# then goes on as it does without a plotter, and the run says nothing of
+# it; so it is made once more, with every check.
+if(TARGET_WINDOWS AND recorded AND NOT EXISTS ${dir}/${recorded}_args AND EXISTS ${dir}/error)
+  file(SIZE ${dir}/error error_size)
+  if(error_size EQUAL 0)
+    records_report(never_started)
+    message("NOTE: ${recorded} never started in run ${runs}, and nothing reached standard error; once more:"
+            "${never_started}")
+    string(TIMESTAMP row_started "%s" UTC)
+    run_program_once(${runs})
+  endif()
+endif()
 
 if(plotter_STRACE STREQUAL "count_waits")
   # The bound is counted in slices: exactly 100 of 50 ms, for a plotter
@@ -220,19 +258,20 @@ endif()
 if(recorded)
   # The program waits for a command that ends once it has its input, so
   # the records are complete when the run has ended.
+  records_report(failure_report)
   if(NOT EXISTS ${dir}/${recorded}_done)
-    message(FATAL_ERROR "the run ended before ${recorded} had ended")
+    message(FATAL_ERROR "the run ended before ${recorded} had ended${failure_report}")
   endif()
   expect_file_bytes(${dir}/${recorded}_input "${plot_line}" "what ${recorded} read")
   expect_file_bytes(${dir}/${recorded}_args "1\n-persist\n" "the arguments of ${recorded}")
   if(NOT recorded STREQUAL "gnuplot" AND EXISTS ${dir}/gnuplot_args)
-    message(FATAL_ERROR "gnuplot was started as well as ${recorded}")
+    message(FATAL_ERROR "gnuplot was started as well as ${recorded}${failure_report}")
   endif()
   if(TARGET_WINDOWS)
     # A console of its own, shared with cmd.exe only, not the program's.
     file(STRINGS ${dir}/${recorded}_console sharing)
     if(NOT sharing EQUAL 2)
-      message(FATAL_ERROR "${recorded} shares its console with ${sharing} processes, want 2 (itself and cmd.exe)")
+      message(FATAL_ERROR "${recorded} shares its console with ${sharing} processes, want 2 (itself and cmd.exe)${failure_report}")
     endif()
   endif()
 endif()
