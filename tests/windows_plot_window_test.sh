@@ -10,8 +10,9 @@
 #   windows_plot_window_test.sh GNUPLOT_EXE PROGRAM CURVE_SHARE INPUT EXPECTED WORK_DIR [STANDIN]
 # STANDIN, the stand-in plotter, adds relay-traced runs with stand-ins that
 # treat their windows as gnuplot does.
-# GNUPLOT_EXE empty: skipped. The prefix is made by prepare-wineprefix.sh
-# beside gnuplot's bin folder, once per WORK_DIR.
+# GNUPLOT_EXE empty: skipped. The prefix (NIBUNHOU_WINEPREFIX, else one in
+# WORK_DIR) is prepared by prepare-wineprefix.sh beside gnuplot's bin folder,
+# once; the test starts and ends its wineserver, so it runs alone.
 set -uo pipefail
 gnuplot=$1 program=$2 curve_share=$3 input=$4 expected=$5 work=$6 standin=${7:-}
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,7 +35,9 @@ work=$(cd "$work" && pwd)
 program=$(readlink -f "$program") curve_share=$(readlink -f "$curve_share")
 input=$(readlink -f "$input") expected=$(readlink -f "$expected")
 [ -z "$standin" ] || standin=$(readlink -f "$standin")
-prefix=$work/prefix
+# The prefix of the other Windows tests: NIBUNHOU_WINEPREFIX where it is set,
+# as cmake/wine-run.sh has it, else the build's; or one of this folder's own.
+prefix=${NIBUNHOU_WINEPREFIX:-${NIBUNHOU_BUILD_WINEPREFIX:-$work/prefix}}
 export NIBUNHOU_WINEPREFIX=$prefix WINEPREFIX=$prefix WINEDEBUG=-all
 x_server=
 cleanup() {
@@ -51,10 +54,13 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
 export DISPLAY=:$(head -1 "$work/display")
 
-if [ ! -e "$prefix/prepared" ]; then
+# A wineserver of this test's own, so that Wine's desktop takes this
+# display; the prefix prepared for drawing once.
+wineserver -k >/dev/null 2>&1
+if [ ! -e "$prefix/prepared-for-drawing" ]; then
   "$tools/prepare-wineprefix.sh" "$prefix" >"$work/prepare.log" 2>&1 ||
-    { cat "$work/prepare.log"; echo "FAIL: the Wine prefix could not be made"; exit 1; }
-  touch "$prefix/prepared"
+    { cat "$work/prepare.log"; echo "FAIL: the Wine prefix could not be prepared"; exit 1; }
+  touch "$prefix/prepared-for-drawing"
 fi
 x86_64-w64-mingw32-gcc -O2 -o "$work/close-windows.exe" "$tools/close-windows.c" || exit 1
 
