@@ -15,9 +15,11 @@
 HWND keyboard_window_of(HWND console, HWND foreground_at_start);
 
 // Before the plotting command starts. Where the user is in the console (its
-// keyboard window has the foreground), stops other programs from taking
-// the foreground, for as long as this program waits for the user: until it
-// ends, by any way out.
+// keyboard window has the foreground; a console made for this program alone
+// is given a moment to come forward), stops other programs from taking the
+// foreground until this program ends: by exit, by main's return, or by a
+// console event (Ctrl+C, Ctrl+Break, the close button, logoff, shutdown).
+// A crash leaves the lock to Windows, which lifts it on Alt or a click.
 void keep_keyboard_with_console();
 
 // While the command pipe waits for the plot; plot is a window the plotting
