@@ -50,7 +50,8 @@ struct bisection_result {
 // uses its build's extended, the tests compare the native and the software
 // type through the same code. These are the forms as the rule reads; the
 // halving itself forms both on the doubles where that is exact, with the
-// same bits (halving_on_doubles.h).
+// same bits, which keeps the x87 unit out of the chain from one pass's
+// midpoint to the next (halving_on_doubles.h).
 
 // (left + right) / 2: the sum in extended precision, then rounded to double.
 template <typename Extended>
@@ -65,33 +66,6 @@ template <typename Extended>
 bool narrower_than_tolerance(double left, double right)
 {
     return magnitude(Extended(left) - right) < Extended(bisection_tolerance);
-}
-
-// The halving's own forms of both. The software type forms them on the
-// doubles where that is exact, with the same bits (halving_on_doubles.h);
-// the hardware's own are a few instructions each.
-template <typename Extended>
-double halving_midpoint(double left, double right)
-{
-    return midpoint_on_doubles<Extended>(left, right);
-}
-
-template <typename Extended>
-bool halving_narrower(double left, double right)
-{
-    return narrower_on_doubles<Extended>(left, right, bisection_tolerance);
-}
-
-template <>
-inline double halving_midpoint<long double>(double left, double right)
-{
-    return midpoint_of<long double>(left, right);
-}
-
-template <>
-inline bool halving_narrower<long double>(double left, double right)
-{
-    return narrower_than_tolerance<long double>(left, right);
 }
 
 // The sign of a product of two g values formed in extended precision, read
@@ -126,7 +100,7 @@ inline bracket bracket_of(real_function g, double left, double right)
 template <typename Extended>
 bisection_outcome bisection_step(real_function g, bracket& b, double& midpoint)
 {
-    midpoint = halving_midpoint<Extended>(b.left, b.right);
+    midpoint = midpoint_on_doubles<Extended>(b.left, b.right);
     const double g_mid = g(midpoint);
     if (!b.signs_opposite) {
         if (b.g_left == 0)
@@ -167,7 +141,7 @@ bisection_result bisect(real_function g, double left, double right, int pass_lim
         if (outcome == bisection_outcome::undecided && passes == pass_limit)
             outcome = bisection_outcome::pass_limit;
         else if (outcome == bisection_outcome::undecided
-                 && halving_narrower<Extended>(b.left, b.right))
+                 && narrower_on_doubles<Extended>(b.left, b.right, bisection_tolerance))
             outcome = bisection_outcome::converged;
         if (outcome != bisection_outcome::undecided)
             return bisection_result{outcome, passes, midpoint, b};

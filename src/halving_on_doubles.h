@@ -17,6 +17,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "double_layout.h"
 #include "long_double_ops.h"
@@ -58,6 +59,13 @@ inline bool fits_extended(double s, double error)
     return (error_bits & ((std::uint64_t{1} << below_window) - 1)) == 0;
 }
 
+// Where the extended type is the hardware's, its own forms cost a few
+// instructions, and take every case the comparisons leave; the software
+// type's cost more, and the exact error of the double operation is tried
+// first.
+template <typename Extended>
+constexpr bool extended_is_costly = !std::is_same<Extended, long double>::value;
+
 // The usual halving's case, decided with comparisons alone: one end zero
 // (the sum is the other), or ends whose magnitudes lie within 2^10 of each
 // other, whose exact sum spans at most 53 + 10 + 1 bits.
@@ -81,7 +89,8 @@ double midpoint_on_doubles(double left, double right)
     using namespace halving_on_doubles_detail;
     const double s = left + right;
     if (doubles_round_once && std::fabs(s) <= DBL_MAX
-        && (sum_fits_extended_plainly(left, right) || fits_extended(s, sum_error(left, right, s))))
+        && (sum_fits_extended_plainly(left, right)
+            || (extended_is_costly<Extended> && fits_extended(s, sum_error(left, right, s)))))
         return s * 0.5;
     return to_double(half(Extended(left) + right));
 }
@@ -101,7 +110,7 @@ bool narrower_on_doubles(double left, double right, double tolerance)
         const double width = std::fabs(d);
         if (width > tolerance)
             return false;
-        if (sum_error(left, -right, d) == 0)
+        if (extended_is_costly<Extended> && sum_error(left, -right, d) == 0)
             return width < tolerance;
     }
     return magnitude(Extended(left) - right) < Extended(tolerance);
