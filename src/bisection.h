@@ -50,8 +50,8 @@ struct bisection_result {
 // uses its build's extended, the tests compare the native and the software
 // type through the same code. These are the forms as the rule reads; the
 // halving itself forms both on the doubles where that is exact, with the
-// same bits, which keeps the x87 unit out of the chain from one pass's
-// midpoint to the next (halving_on_doubles.h).
+// same bits, which keeps the x87 unit's arithmetic out of the chain from
+// one pass's midpoint to the next (halving_on_doubles.h).
 
 // (left + right) / 2: the sum in extended precision, then rounded to double.
 template <typename Extended>

@@ -143,10 +143,9 @@ BOOL CALLBACK note_command_window(HWND window, LPARAM search_address)
     window_search& search = *reinterpret_cast<window_search*>(search_address);
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
-    const bool visible = IsWindowVisible(window) != FALSE;
-    // The processes are walked only for a window that could be the plot.
     const auto parent = [&search](DWORD child) { return parent_in(search.snapshot, child); };
-    if (keyboard_policy::is_plot(visible, visible && keyboard_policy::descends_from(pid, current.process_id, parent)))
+    const auto of_the_command = [&] { return keyboard_policy::descends_from(pid, current.process_id, parent); };
+    if (keyboard_policy::is_plot(IsWindowVisible(window) != FALSE, of_the_command))
         search.found = window;
     return search.found == nullptr ? TRUE : FALSE;
 }

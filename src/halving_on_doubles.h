@@ -4,8 +4,8 @@
 // tolerance). Where the doubles' own arithmetic decides them exactly, they
 // are decided there, with the extended type's bits; elsewhere the extended
 // type forms them. The halving's ends are mostly close together, where
-// both are exact in doubles, and the doubles' arithmetic keeps the x87
-// unit out of the chain from one pass's midpoint to the next.
+// both are exact in doubles, and the doubles' sum and product keep the x87
+// unit's arithmetic out of the chain from one pass's midpoint to the next.
 //
 // The doubles' own arithmetic serves only where it rounds each operation
 // once, to double (FLT_EVAL_METHOD 0: SSE2, Arm); elsewhere (32-bit x86,
@@ -88,7 +88,7 @@ double midpoint_on_doubles(double left, double right)
 {
     using namespace halving_on_doubles_detail;
     const double s = left + right;
-    if (doubles_round_once && std::fabs(s) <= DBL_MAX
+    if (doubles_round_once && std::isfinite(s)
         && (sum_fits_extended_plainly(left, right)
             || (extended_is_costly<Extended> && fits_extended(s, sum_error(left, right, s)))))
         return s * 0.5;

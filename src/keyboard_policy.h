@@ -56,10 +56,12 @@ bool lies_above(Window a, Window b, Below below)
 }
 
 // A plot is a visible top-level window of the plotting command's processes;
-// a hidden one (a console's, a message window) is none.
-constexpr bool is_plot(bool visible, bool of_the_command)
+// a hidden one (a console's, a message window) is none. of_the_command()
+// walks the processes, and is asked only of a visible window.
+template <class OfTheCommand>
+bool is_plot(bool visible, OfTheCommand of_the_command)
 {
-    return visible && of_the_command;
+    return visible && of_the_command();
 }
 
 // Whether process pid is the command or one it started, up to depth

@@ -28,7 +28,8 @@ TEST(KeyboardPolicy, TheDecisionsOnWhatWasSeen)
     };
     // lock_foreground(have window, it is in front); hand_back(plot in
     // front, refused before); put_behind(in front of console, overlapping);
-    // is_plot(visible, of the command).
+    // is_plot(visible, of the command), whose process walk is asked only of
+    // a visible window.
     const row rows[] = {
         {false, false, false, false, false, false},
         {false, true, false, false, false, false},
@@ -40,7 +41,13 @@ TEST(KeyboardPolicy, TheDecisionsOnWhatWasSeen)
         EXPECT_EQ(lock_foreground(r.first, r.second), r.lock);
         EXPECT_EQ(hand_back(r.first, r.second), r.hand);
         EXPECT_EQ(put_behind(r.first, r.second), r.behind);
-        EXPECT_EQ(is_plot(r.first, r.second), r.plot);
+        bool walked = false;
+        const auto of_the_command = [&] {
+            walked = true;
+            return r.second;
+        };
+        EXPECT_EQ(is_plot(r.first, of_the_command), r.plot);
+        EXPECT_EQ(walked, r.first) << "the processes walked for a hidden window, or not for a visible one";
     }
 }
 
