@@ -222,20 +222,19 @@ foreach(run RANGE 1 ${runs})
   run_program_once(${run})
 endforeach()
 
-# Under Wine a plotting command now and then never starts: cmd.exe ends at
-# once, the stand-in leaves no record and nothing reaches standard error
-# (once in 400 runs of the Windows rows on a loaded machine). The program
-# then goes on as it does without a plotter, and the run says nothing of
-# it; so it is made once more, with every check.
-if(TARGET_WINDOWS AND recorded AND NOT EXISTS ${dir}/${recorded}_args AND EXISTS ${dir}/error)
-  file(SIZE ${dir}/error error_size)
-  if(error_size EQUAL 0)
-    records_report(never_started)
-    message("NOTE: ${recorded} never started in run ${runs}, and nothing reached standard error; once more:"
-            "${never_started}")
-    string(TIMESTAMP row_started "%s" UTC)
-    run_program_once(${runs})
-  endif()
+# Under Wine the plotting command now and then never starts: cmd.exe ends
+# at once, and the stand-in, though it is there, leaves no record (twice in
+# some 800 runs of the Windows rows on a loaded machine: once with nothing
+# on standard error, once with cmd.exe not finding pgnuplot.exe beside the
+# program). The run then says nothing of the program, which goes on as it
+# does without a plotter; so it is made once more, with every check. A
+# fault of the program's that keeps the stand-in from starting fails the
+# second run as well.
+if(TARGET_WINDOWS AND recorded AND NOT EXISTS ${dir}/${recorded}_args)
+  records_report(never_started)
+  message("NOTE: ${recorded} never started in run ${runs}; once more:${never_started}")
+  string(TIMESTAMP row_started "%s" UTC)
+  run_program_once(${runs})
 endif()
 
 if(plotter_STRACE STREQUAL "count_waits")
