@@ -36,6 +36,7 @@
 #include "polynomial_steps.h"
 #include "samples.h"
 #include "halving_on_doubles.h"
+#include "software_halving.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ double gsl_root(double l, double r)
     int passes;
     return gsl_solve(l, r, passes);
 }
-double soft_program(double l, double r) { return bisect<soft_extended>(f_software_path, l, r).midpoint; }
+double soft_program(double l, double r) { return software_bisect_f(l, r).midpoint; }
 double soft_plain(double l, double r)
 {
     return plain_bisect<soft_f_inline, soft_midpoint, soft_narrower>(soft_f_inline{}, l, r).midpoint;
@@ -236,8 +237,7 @@ void check_contenders()
                 [](double l, double r) { return plain_bisect(f_through_a_pointer{}, l, r); });
     check_exact("the halving, f through a pointer",
                 [](double l, double r) { return bisect<extended>(opaque(f), l, r); });
-    check_exact("the software halving",
-                [](double l, double r) { return bisect<soft_extended>(f_software_path, l, r); });
+    check_exact("the software halving", software_bisect_f);
     check_exact("the plain software loop", [](double l, double r) {
         return plain_bisect<soft_f_inline, soft_midpoint, soft_narrower>(soft_f_inline{}, l, r);
     });

@@ -69,10 +69,23 @@ constexpr bool extended_is_costly = !std::is_same<Extended, long double>::value;
 // The usual halving's case, decided with comparisons alone: one end zero
 // (the sum is the other), or ends whose magnitudes lie within 2^10 of each
 // other, whose exact sum spans at most 53 + 10 + 1 bits.
+//
+// Which magnitude is the larger is a branch, taken before g is evaluated.
+// On a wide bracket the larger end is the one that moves (g's sign there
+// is x's), so the branch predictor takes the move from this branch, and a
+// wrong guess is found out here rather than after g. Without the branch
+// (minsd and maxsd) the widest varied brackets took 1.7 times as long.
 inline bool sum_fits_extended_plainly(double a, double b)
 {
-    const double x = std::fabs(a), y = std::fabs(b);
-    return a == 0 || b == 0 || (x <= 0x1p10 * y && y <= 0x1p10 * x);
+    if (a == 0 || b == 0)
+        return true;
+    double low = std::fabs(a), high = std::fabs(b);
+    if (high < low) {
+        const double larger = low;
+        low = high;
+        high = larger;
+    }
+    return high <= 0x1p10 * low;
 }
 
 } // namespace halving_on_doubles_detail

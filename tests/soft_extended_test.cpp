@@ -238,6 +238,13 @@ void expect_halving_on_doubles_as_extended()
         }
     }
     EXPECT_EQ(midpoint_on_doubles<Extended>(1.0, 0x1p-53 + 0x1p-64), 0.5);
+    // Ends 2^12 apart whose sum rounds twice: the comparisons must not take
+    // them as exact.
+    for (double sign : {1.0, -1.0}) {
+        const double a = sign, b = sign * (0x1p-12 + 0x1p-53 + 0x1p-64);
+        EXPECT_EQ(midpoint_on_doubles<Extended>(a, b), sign * (0.5 + 0x1p-13));
+        EXPECT_EQ(midpoint_on_doubles<Extended>(b, a), sign * (0.5 + 0x1p-13));
+    }
     // Widths just either side of the tolerance, from ends near and far.
     for (double at : {0.0, 0x1p-30, 0x1p-21, 4.0, -0x1p-21, 1e-7}) {
         for (int step = -40; step <= 40; ++step) {
