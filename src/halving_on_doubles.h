@@ -68,7 +68,8 @@ constexpr bool extended_is_costly = !std::is_same<Extended, long double>::value;
 
 // The usual halving's case, decided with comparisons alone: one end zero
 // (the sum is the other), or ends whose magnitudes lie within 2^10 of each
-// other, whose exact sum spans at most 53 + 10 + 1 bits.
+// other, whose exact sum spans at most 53 + 10 + 1 bits. (A magnitude of
+// at most 0 is a zero: the caller has the sum, and so both ends, finite.)
 //
 // Which magnitude is the larger is a branch, taken before g is evaluated.
 // On a wide bracket the larger end is the one that moves (g's sign there
@@ -77,9 +78,9 @@ constexpr bool extended_is_costly = !std::is_same<Extended, long double>::value;
 // (minsd and maxsd) the widest varied brackets took 1.7 times as long.
 inline bool sum_fits_extended_plainly(double a, double b)
 {
-    if (a == 0 || b == 0)
-        return true;
     double low = std::fabs(a), high = std::fabs(b);
+    if (low <= 0 || high <= 0)
+        return true;
     if (high < low) {
         const double larger = low;
         low = high;
