@@ -9,7 +9,8 @@
 // branches and the same bits, written for the measurement; Boost.Math's
 // bisect (doubles, a width test of its own); GSL's bisection solver (it
 // calls f through its gsl_function only, and refuses f(±1e308) = ±inf).
-// Software builds' halving runs against a plain software loop with the same
+// Software builds' halving (software_halving.cpp, built as that build's
+// polynomial.cpp is) runs against a plain software loop with the same
 // midpoint and width on the doubles.
 //
 // Before anything is timed, the plain loops and the software halving are

@@ -75,18 +75,17 @@ constexpr bool extended_is_costly = !std::is_same<Extended, long double>::value;
 // On a wide bracket the larger end is the one that moves (g's sign there
 // is x's), so the branch predictor takes the move from this branch, and a
 // wrong guess is found out here rather than after g. Without the branch
-// (minsd and maxsd) the widest varied brackets took 1.7 times as long.
+// (minsd and maxsd, which both GCC and clang made of a minimum and a
+// maximum) the widest varied brackets took 1.7 times as long; with a
+// comparison of its own on each side, both keep it a branch.
 inline bool sum_fits_extended_plainly(double a, double b)
 {
-    double low = std::fabs(a), high = std::fabs(b);
-    if (low <= 0 || high <= 0)
+    const double x = std::fabs(a), y = std::fabs(b);
+    if (x <= 0 || y <= 0)
         return true;
-    if (high < low) {
-        const double larger = low;
-        low = high;
-        high = larger;
-    }
-    return high <= 0x1p10 * low;
+    if (x < y)
+        return y <= 0x1p10 * x;
+    return x <= 0x1p10 * y;
 }
 
 } // namespace halving_on_doubles_detail
