@@ -101,7 +101,12 @@ template <typename Extended>
 bisection_outcome bisection_step(real_function g, bracket& b, double& midpoint)
 {
     midpoint = midpoint_on_doubles<Extended>(b.left, b.right);
-    const double g_mid = g(midpoint);
+    // g reads the midpoint from a variable of its own. Otherwise GCC gives
+    // the midpoint and g's value one stack slot, each pass's load of the
+    // midpoint appears to wait there for the late store of the last pass's
+    // g value, and the solve took twice as long (docs/speed.md).
+    volatile double for_g = midpoint;
+    const double g_mid = g(for_g);
     if (!b.signs_opposite) {
         if (b.g_left == 0)
             return bisection_outcome::left_is_root;

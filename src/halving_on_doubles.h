@@ -110,16 +110,17 @@ double midpoint_on_doubles(double left, double right)
 
 // |left - right| < tolerance as the extended type has it, for a double
 // tolerance. Rounding keeps order, so a double difference above the
-// tolerance has an exact one above it, and so an extended one at least as
-// large; a difference that is exact in double is the extended one. Only a
-// rounded difference at or below the tolerance is left to the extended
-// type, which can round it up onto the tolerance.
+// tolerance (an overflowed one too) has an exact one above it, and so an
+// extended one at least as large; a difference that is exact in double is
+// the extended one. Only a rounded difference at or below the tolerance,
+// and a NaN, are left to the extended type, which can round the first up
+// onto the tolerance.
 template <typename Extended>
 bool narrower_on_doubles(double left, double right, double tolerance)
 {
     using namespace halving_on_doubles_detail;
     const double d = left - right;
-    if (doubles_round_once && std::isfinite(d)) {
+    if (doubles_round_once) {
         const double width = std::fabs(d);
         if (width > tolerance)
             return false;
