@@ -37,15 +37,12 @@
 #include "polynomial_steps.h"
 #include "samples.h"
 #include "halving_on_doubles.h"
+#include "contenders.h"
 #include "software_halving.h"
 
 namespace {
 
-// f's two call forms.
-struct f_inline {
-    double operator()(double x) const { return polynomial<long double>(x); }
-};
-
+// f through a pointer the compiler cannot see through.
 real_function opaque(real_function g)
 {
     benchmark::DoNotOptimize(g);
@@ -56,68 +53,6 @@ struct f_through_a_pointer {
     real_function g = opaque(f);
     double operator()(double x) const { return g(x); }
 };
-
-struct soft_f_inline {
-    double operator()(double x) const { return f_software_path(x); }
-};
-
-double soft_midpoint(double left, double right) { return midpoint_on_doubles<soft_extended>(left, right); }
-
-bool soft_narrower(double left, double right)
-{
-    return narrower_on_doubles<soft_extended>(left, right, bisection_tolerance);
-}
-
-// The halving as its rule reads, written for the measurement: every test
-// on every pass, in the rule's order, with branches, the signs of the
-// products of two g values read from their factors, the ends in locals.
-template <class G, double (*midpoint_of_ends)(double, double) = midpoint_of<long double>,
-          bool (*narrow)(double, double) = narrower_than_tolerance<long double>>
-bisection_result plain_bisect(G g, double left, double right)
-{
-    double g_left = g(left), g_right = g(right);
-    for (int passes = 1;; ++passes) {
-        const double midpoint = midpoint_of_ends(left, right);
-        const double g_mid = g(midpoint);
-        bisection_outcome outcome = bisection_outcome::undecided;
-        if (g_left == 0)
-            outcome = bisection_outcome::left_is_root;
-        else if (g_right == 0)
-            outcome = bisection_outcome::right_is_root;
-        else if (product_is_zero(g_mid, g_left))
-            outcome = bisection_outcome::midpoint_is_root;
-        else if (product_is_positive(g_left, g_right))
-            outcome = bisection_outcome::no_sign_change;
-        else if (product_is_negative(g_left, g_mid)) {
-            right = midpoint;
-            g_right = g_mid;
-        } else {
-            left = midpoint;
-            g_left = g_mid;
-        }
-        if (outcome == bisection_outcome::undecided && passes == bisection_pass_limit)
-            outcome = bisection_outcome::pass_limit;
-        else if (outcome == bisection_outcome::undecided && narrow(left, right))
-            outcome = bisection_outcome::converged;
-        if (outcome != bisection_outcome::undecided) {
-            const bracket ends{left, right, g_left, g_right, product_is_negative(g_left, g_right)};
-            return bisection_result{outcome, passes, midpoint, ends};
-        }
-    }
-}
-
-struct boost_width {
-    bool operator()(double a, double b) const { return std::fabs(a - b) < bisection_tolerance; }
-};
-
-template <class G>
-double boost_solve(double left, double right, int& passes)
-{
-    boost::uintmax_t iterations = bisection_pass_limit;
-    const std::pair<double, double> r = boost::math::tools::bisect(G{}, left, right, boost_width{}, iterations);
-    passes = static_cast<int>(iterations) - 3;  // it counts three evaluations before its loop
-    return (r.first + r.second) / 2;
-}
 
 double gsl_f(double x, void*) { return f(x); }
 

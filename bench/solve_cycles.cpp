@@ -1,30 +1,21 @@
 // Solves one bracket set over and over, for a processor's counters (perf
 // stat): cycles and instructions count a solve more steadily than a clock
 // on a shared machine. The sets are the solve benchmark's; the contenders
-// the program's halving and Boost.Math's bisect, both with f inline, and
-// the same Boost code in every build of this file, so that the two can be
-// compared within one binary.
-//   solve_cycles program|boost 4_5|widest|4_5_varied|widest_varied SOLVES
+// the program's halving against Boost.Math's bisect, and the software
+// build's halving against the plain software loop, f inline in each, so
+// that each pair can be compared within one binary.
+//   solve_cycles CONTENDER 4_5|widest|4_5_varied|widest_varied SOLVES
+// CONTENDER: program, boost, software or software_plain.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include <boost/math/tools/roots.hpp>
-
-#include "bisection.h"
-#include "polynomial_steps.h"
+#include "contenders.h"
 #include "samples.h"
+#include "software_halving.h"
 
 namespace {
-
-struct f_inline {
-    double operator()(double x) const { return polynomial<long double>(x); }
-};
-
-struct boost_width {
-    bool operator()(double a, double b) const { return std::fabs(a - b) < bisection_tolerance; }
-};
 
 constexpr int varied_count = 256;
 volatile double ends[varied_count][2];
@@ -53,29 +44,53 @@ int make_brackets(const char* set)
     return varied_count;
 }
 
-double boost_root(double left, double right)
-{
-    boost::uintmax_t iterations = bisection_pass_limit;
-    const std::pair<double, double> r = boost::math::tools::bisect(f_inline{}, left, right, boost_width{}, iterations);
-    return (r.first + r.second) / 2;
-}
+using solve = double (*)(double, double);
 
 double program_root(double left, double right) { return bisect_f(left, right).midpoint; }
+
+double boost_root(double left, double right)
+{
+    int passes;
+    return boost_solve<f_inline>(left, right, passes);
+}
+
+double software_root(double left, double right) { return software_bisect_f(left, right).midpoint; }
+
+double software_plain_root(double left, double right)
+{
+    return plain_bisect<soft_f_inline, soft_midpoint, soft_narrower>(soft_f_inline{}, left, right).midpoint;
+}
+
+solve contender(const char* name)
+{
+    const struct {
+        const char* name;
+        solve root;
+    } contenders[] = {{"program", program_root},
+                      {"boost", boost_root},
+                      {"software", software_root},
+                      {"software_plain", software_plain_root}};
+    for (const auto& c : contenders)
+        if (std::strcmp(name, c.name) == 0)
+            return c.root;
+    return nullptr;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     const int count = argc == 4 ? make_brackets(argv[2]) : 0;
-    const bool boost = argc == 4 && std::strcmp(argv[1], "boost") == 0;
-    if (count == 0 || (!boost && std::strcmp(argv[1], "program") != 0)) {
-        std::fprintf(stderr, "usage: solve_cycles program|boost 4_5|widest|4_5_varied|widest_varied SOLVES\n");
+    const solve root = argc == 4 ? contender(argv[1]) : nullptr;
+    if (count == 0 || root == nullptr) {
+        std::fprintf(stderr, "usage: solve_cycles program|boost|software|software_plain "
+                             "4_5|widest|4_5_varied|widest_varied SOLVES\n");
         return 2;
     }
     const long solves = std::atol(argv[3]);
     double sum = 0;
     for (long k = 0, i = 0; k < solves; ++k, i = i + 1 == count ? 0 : i + 1)
-        sum += boost ? boost_root(ends[i][0], ends[i][1]) : program_root(ends[i][0], ends[i][1]);
+        sum += root(ends[i][0], ends[i][1]);
     std::printf("%g\n", sum);
     return 0;
 }
