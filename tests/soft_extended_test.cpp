@@ -245,6 +245,12 @@ void expect_halving_on_doubles_as_extended()
         EXPECT_EQ(midpoint_on_doubles<Extended>(a, b), sign * (0.5 + 0x1p-13));
         EXPECT_EQ(midpoint_on_doubles<Extended>(b, a), sign * (0.5 + 0x1p-13));
     }
+    // A difference that overflows is above the tolerance, and a NaN is
+    // narrower in neither type.
+    EXPECT_FALSE(narrower_on_doubles<Extended>(-DBL_MAX, DBL_MAX, tolerance));
+    EXPECT_FALSE(narrower_on_doubles<Extended>(DBL_MAX, -0x1p1023, tolerance));
+    EXPECT_FALSE(narrower_on_doubles<Extended>(NAN, 1.0, tolerance));
+    EXPECT_FALSE(narrower_on_doubles<Extended>(INFINITY, INFINITY, tolerance));
     // Widths just either side of the tolerance, from ends near and far.
     for (double at : {0.0, 0x1p-30, 0x1p-21, 4.0, -0x1p-21, 1e-7}) {
         for (int step = -40; step <= 40; ++step) {
