@@ -12,7 +12,34 @@
 #include "f_software_path.h"
 #include "halving_on_doubles.h"
 #include "polynomial_steps.h"
+#include "samples.h"
 #include "soft_extended.h"
+
+// The timed brackets: [4, 5] and the widest, and each varied, 256 brackets
+// with the ends jittered ([3.9, 4.1] to [4.875, 5.125], and up to a quarter
+// of the widest inwards), drawn in one order, so that every benchmark times
+// the same ones.
+constexpr int varied_count = 256;
+struct timed_brackets {
+    double fixed_4_5[2] = {4, 5};
+    double fixed_widest[2] = {-1e308, 1e308};
+    double varied_4_5[varied_count][2];
+    double varied_widest[varied_count][2];
+};
+
+inline timed_brackets draw_timed_brackets()
+{
+    timed_brackets b;
+    sample_source s{35};
+    const auto unit = [&s] { return static_cast<double>(s.below(1u << 30)) / (1u << 30); };
+    for (int i = 0; i < varied_count; ++i) {
+        b.varied_4_5[i][0] = 3.9 + 0.2 * unit();
+        b.varied_4_5[i][1] = 4.875 + 0.25 * unit();
+        b.varied_widest[i][0] = -1e308 * (1 - 0.25 * unit());
+        b.varied_widest[i][1] = 1e308 * (1 - 0.25 * unit());
+    }
+    return b;
+}
 
 struct f_inline {
     double operator()(double x) const { return polynomial<long double>(x); }
@@ -71,8 +98,8 @@ struct boost_width {
     bool operator()(double a, double b) const { return std::fabs(a - b) < bisection_tolerance; }
 };
 
-// Boost's bisect with the halving's width test; passes as the halving
-// counts them.
+// Boost's bisect with a width test of its own, in doubles, against the
+// halving's tolerance; passes counted as the halving counts them.
 template <class G>
 double boost_solve(double left, double right, int& passes)
 {

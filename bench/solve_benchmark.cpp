@@ -1,6 +1,7 @@
 // The program's solve against its peers, as a run of the program solves:
-// once per bracket, on brackets whose decisions the branch predictor has
-// not learnt. Every contender is timed with f in both call forms, inline
+// once per bracket, on fixed brackets and on brackets varied from solve to
+// solve (the varied widest's decisions the branch predictor cannot learn;
+// the varied [4, 5] share most of theirs, since the root is the same). Every contender is timed with f in both call forms, inline
 // (its definition in sight, as the program's halving has it) and through a
 // pointer the compiler cannot see through, on four sets of brackets: [4, 5]
 // and the widest, [-1e308, 1e308], each fixed and varied (256 brackets, the
@@ -22,22 +23,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include <benchmark/benchmark.h>
-#include <boost/math/tools/roots.hpp>
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_roots.h>
 
 #include "bisection.h"
 #include "bits.h"
-#include "extended.h"
-#include "f_software_path.h"
-#include "polynomial.h"
-#include "polynomial_steps.h"
-#include "samples.h"
-#include "halving_on_doubles.h"
 #include "contenders.h"
+#include "extended.h"
+#include "polynomial.h"
+#include "samples.h"
 #include "software_halving.h"
 
 namespace {
@@ -122,7 +118,6 @@ void check_exact(const char* what, Solve solve)
 
 // The timed brackets, read through volatile so that no solve is worked out
 // at compile time.
-constexpr int varied_count = 256;
 struct bracket_set {
     volatile double ends[varied_count][2];
     int count;
@@ -130,23 +125,23 @@ struct bracket_set {
 bracket_set sets[4];
 enum { fixed_4_5, fixed_widest, varied_4_5, varied_widest };
 
+// Copies a set of brackets into the volatile storage the timing reads.
+void hold(bracket_set& set, const double (*ends)[2], int count)
+{
+    for (int i = 0; i < count; ++i) {
+        set.ends[i][0] = ends[i][0];
+        set.ends[i][1] = ends[i][1];
+    }
+    set.count = count;
+}
+
 void make_brackets()
 {
-    sample_source s{35};
-    const auto unit = [&s] { return static_cast<double>(s.below(1u << 30)) / (1u << 30); };
-    sets[fixed_4_5].ends[0][0] = 4;
-    sets[fixed_4_5].ends[0][1] = 5;
-    sets[fixed_4_5].count = 1;
-    sets[fixed_widest].ends[0][0] = -1e308;
-    sets[fixed_widest].ends[0][1] = 1e308;
-    sets[fixed_widest].count = 1;
-    for (int i = 0; i < varied_count; ++i) {
-        sets[varied_4_5].ends[i][0] = 3.9 + 0.2 * unit();
-        sets[varied_4_5].ends[i][1] = 4.875 + 0.25 * unit();
-        sets[varied_widest].ends[i][0] = -1e308 * (1 - 0.25 * unit());
-        sets[varied_widest].ends[i][1] = 1e308 * (1 - 0.25 * unit());
-    }
-    sets[varied_4_5].count = sets[varied_widest].count = varied_count;
+    const timed_brackets b = draw_timed_brackets();
+    hold(sets[fixed_4_5], &b.fixed_4_5, 1);
+    hold(sets[fixed_widest], &b.fixed_widest, 1);
+    hold(sets[varied_4_5], b.varied_4_5, varied_count);
+    hold(sets[varied_widest], b.varied_widest, varied_count);
 }
 
 // A peer must take as many passes and land within the tolerance of the

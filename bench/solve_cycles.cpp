@@ -12,36 +12,34 @@
 #include <cstring>
 
 #include "contenders.h"
-#include "samples.h"
 #include "software_halving.h"
 
 namespace {
 
-constexpr int varied_count = 256;
 volatile double ends[varied_count][2];
 
-// The solve benchmark's brackets, drawn in its order: [4, 5], the widest,
-// and each jittered.
-int make_brackets(const char* set)
+// The solve benchmark's brackets, the named set of them held in ends.
+int make_brackets(const char* name)
 {
-    if (std::strcmp(set, "4_5") == 0 || std::strcmp(set, "widest") == 0) {
-        const bool widest = set[0] == 'w';
-        ends[0][0] = widest ? -1e308 : 4;
-        ends[0][1] = widest ? 1e308 : 5;
-        return 1;
+    const timed_brackets b = draw_timed_brackets();
+    const struct {
+        const char* name;
+        const double (*ends)[2];
+        int count;
+    } sets[] = {{"4_5", &b.fixed_4_5, 1},
+                {"widest", &b.fixed_widest, 1},
+                {"4_5_varied", b.varied_4_5, varied_count},
+                {"widest_varied", b.varied_widest, varied_count}};
+    for (const auto& set : sets) {
+        if (std::strcmp(name, set.name) != 0)
+            continue;
+        for (int i = 0; i < set.count; ++i) {
+            ends[i][0] = set.ends[i][0];
+            ends[i][1] = set.ends[i][1];
+        }
+        return set.count;
     }
-    const bool widest = std::strcmp(set, "widest_varied") == 0;
-    if (!widest && std::strcmp(set, "4_5_varied") != 0)
-        return 0;
-    sample_source s{35};
-    const auto unit = [&s] { return static_cast<double>(s.below(1u << 30)) / (1u << 30); };
-    for (int i = 0; i < varied_count; ++i) {
-        const double left_4_5 = 3.9 + 0.2 * unit(), right_4_5 = 4.875 + 0.25 * unit();
-        const double left_widest = -1e308 * (1 - 0.25 * unit()), right_widest = 1e308 * (1 - 0.25 * unit());
-        ends[i][0] = widest ? left_widest : left_4_5;
-        ends[i][1] = widest ? right_widest : right_4_5;
-    }
-    return varied_count;
+    return 0;
 }
 
 using solve = double (*)(double, double);

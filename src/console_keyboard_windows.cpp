@@ -34,7 +34,7 @@ void let_the_foreground_go()
 // the default handling, which ends the process as before.
 BOOL WINAPI let_go_on_control_event(DWORD)
 {
-    LockSetForegroundWindow(LSFW_UNLOCK);
+    let_the_foreground_go();
     return FALSE;
 }
 

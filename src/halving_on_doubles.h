@@ -95,7 +95,8 @@ inline bool sum_fits_extended_plainly(double a, double b)
 // exact half rounded once to double: the double sum, halved, which rounds
 // that half once (and keeps the sign of a zero sum, as the extended sum
 // has it; a sum below 2^-1021, whose half would round again, is exact).
-// The comparisons take the usual case; the sum's exact error the rest.
+// The comparisons take the usual case; for the software type the sum's
+// exact error is tried next; the extended type forms the rest.
 template <typename Extended>
 double midpoint_on_doubles(double left, double right)
 {
