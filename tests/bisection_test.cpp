@@ -299,6 +299,13 @@ double step_with_zero(double x)
     return x == 0 ? 0.0 : 1.0;
 }
 
+// The double root at 1 of square_about_one, with an end at 0 that is
+// infinite or NaN: the midpoint's zero times that end is a NaN product, so
+// the midpoint is no root. Against the infinity the ends have the same sign;
+// against the NaN the left end moves onto the zero.
+double square_about_one_infinite_at_zero(double x) { return x == 0 ? INFINITY : square_about_one(x); }
+double square_about_one_nan_at_zero(double x) { return x == 0 ? NAN : square_about_one(x); }
+
 // -1 at 0, NaN at 1 and 0.25, 1 at 0.5, 2 at 0.375: the ends stop
 // differing on the second pass, and a move of the left end must keep the
 // right end's value.
@@ -356,6 +363,10 @@ TEST(Bisect, ExactZerosAndTheirMessages)
         // No change of sign, but the midpoint is tested before the range.
         {square_about_one, 0, 2, bisection_outcome::midpoint_is_root, 1,
          "kai ha ireta atai no hanbun desu\n 1.000000\n", 0},
+        {square_about_one_infinite_at_zero, 0, 2, bisection_outcome::no_sign_change, 1,
+         "error ,han-i wo minaosite kudasai \n\n", 0},
+        {square_about_one_nan_at_zero, 0, 2, bisection_outcome::left_is_root, 2,
+         "kai ha left number desu\n 1.000000\n", 0},
         {line_through_one, 2, 3, bisection_outcome::no_sign_change, 1,
          "error ,han-i wo minaosite kudasai \n\n", 0},
         // Found on [0.375, 0.5], once NaN has left the ends.

@@ -245,6 +245,47 @@ void expect_halving_on_doubles_as_extended()
         EXPECT_EQ(midpoint_on_doubles<Extended>(a, b), sign * (0.5 + 0x1p-13));
         EXPECT_EQ(midpoint_on_doubles<Extended>(b, a), sign * (0.5 + 0x1p-13));
     }
+    // The edges of the comparisons' window. Ends 2^10 apart or closer sum
+    // exactly. Ends just under 2^11 apart whose sum carries into a new
+    // binade span 65 bits, and where the sum's last place as a double is odd
+    // and the twelve bits below it are 0 1...1 1, or it is even and they
+    // are 1 0...0 1, its half rounds twice (a small end c -+ 2^-52, c on the
+    // large end's grid of 2^-41, with c + large 3 or 1 steps of that grid
+    // above a multiple of 4 of them, beyond 2^12): the comparisons must not
+    // take them, in either order.
+    int rounded_twice = 0;
+    for (int scale : {-1000, 0, 1000}) {
+        for (double sign : {1.0, -1.0}) {
+            for (int i = 1; i < 6; ++i) {
+                for (int t = 0; t < 3; ++t) {
+                    for (int steps : {3, 1}) {
+                        const double low = steps == 3 ? -0x1p-52 : 0x1p-52;
+                        const double c = 2 - i * 0x1p-41;
+                        const double large_end = (4096 - c) + (4 * t + steps) * 0x1p-41;  // exact
+                        const double small = sign * std::ldexp(c + low, scale);
+                        const double large = sign * std::ldexp(large_end, scale);
+                        const double at_edge = small * 0x1p10;
+                        const double pairs[][2] = {{small, at_edge},
+                                                   {small, std::nextafter(at_edge, 0.0)},
+                                                   {small, large}};
+                        for (const auto& pair : pairs) {
+                            for (int order = 0; order < 2; ++order) {
+                                const double x = pair[order], y = pair[1 - order];
+                                const double general = to_double(half(Extended(x) + y));
+                                ASSERT_EQ(bits_of_double(midpoint_on_doubles<Extended>(x, y)), bits_of_double(general))
+                                    << describe(x) << " + " << describe(y);
+                                rounded_twice += (x + y) * 0.5 != general;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(rounded_twice, 0) << "no pair beyond the window rounds twice: the fixture shows nothing";
+    // The pair that showed it first, in both orders.
+    EXPECT_EQ(midpoint_on_doubles<Extended>(0x1.ffdf3b645b7ffp+0, 0x1.ffc004189374cp+11), 0x1.0000000000002p+11);
+    EXPECT_EQ(midpoint_on_doubles<Extended>(0x1.ffc004189374cp+11, 0x1.ffdf3b645b7ffp+0), 0x1.0000000000002p+11);
     // A difference that overflows is above the tolerance, and a NaN is
     // narrower in neither type.
     EXPECT_FALSE(narrower_on_doubles<Extended>(-DBL_MAX, DBL_MAX, tolerance));
