@@ -193,9 +193,11 @@ if(stays)
   endif()
 endif()
 string(TIMESTAMP row_started "%s" UTC)
-# One run of the program, with its checks of time, status and output.
+# One run of the program, with its checks of time, status and output; a
+# failed check leaves its message in run_failure.
 macro(run_program_once run)
-  file(REMOVE ${dir}/output)
+  set(run_failure "")
+  file(REMOVE ${dir}/output ${dir}/error)
   execute_process(
     COMMAND ${prefix} ${EMULATOR} ${PROGRAM}
     ${reader}
@@ -209,17 +211,54 @@ macro(run_program_once run)
   list(GET statuses 0 status)
   string(TIMESTAMP now "%s" UTC)
   math(EXPR row_seconds "${now} - ${row_started}")
+  file(READ ${dir}/error error)
   if(last_status MATCHES "timeout" OR row_seconds GREATER bound)
     message(FATAL_ERROR "run ${run}: the program stalled: the row has taken ${row_seconds} s, the bound is ${bound} s")
   endif()
   if(NOT status STREQUAL expected_status)
-    file(READ ${dir}/error error)
-    message(FATAL_ERROR "run ${run}: exit status ${status}, want ${expected_status}\n${error}")
+    set(run_failure "run ${run}: exit status ${status}, want ${expected_status}\n${error}")
+  else()
+    file(WRITE ${dir}/output.expected "${expected}")
+    file(READ ${dir}/output.expected want_hex HEX)
+    file(READ ${dir}/output got_hex HEX)
+    if(NOT got_hex STREQUAL want_hex)
+      set(run_failure "run ${run}: standard output differs")
+    endif()
   endif()
-  expect_file_bytes(${dir}/output "${expected}" "run ${run}: standard output")
 endmacro()
+
+# Under Wine the program now and then does not run at all: once in three
+# CI runs a row ended at once with status 1 and nothing on standard output
+# or error, though every run of the program prints its first prompt (and
+# the command interpreter's messages, where the plotter is missing), and in
+# some 2,000 runs here, loaded as CI loads the machine, it did not happen
+# again. Such a run says nothing of the program; it is made once more, with
+# every check, and what it left is reported. A program that is broken so
+# that it prints nothing fails the second run as well.
+macro(fail_or_retry_silent_run run)
+  if(run_failure)
+    file(SIZE ${dir}/output output_size)
+    file(SIZE ${dir}/error error_size)
+    if(TARGET_WINDOWS AND NOT retried AND output_size EQUAL 0 AND error_size EQUAL 0
+       AND NOT (recorded AND EXISTS ${dir}/${recorded}_args))
+      set(retried TRUE)
+      records_report(silent)
+      message("NOTE: the program printed nothing in run ${run}, under Wine (${run_failure}); once more:${silent}")
+      string(TIMESTAMP row_started "%s" UTC)
+      run_program_once(${run})
+    endif()
+  endif()
+  if(run_failure)
+    if(run_failure MATCHES "standard output differs")
+      expect_file_bytes(${dir}/output "${expected}" "run ${run}: standard output")
+    endif()
+    message(FATAL_ERROR "${run_failure}")
+  endif()
+endmacro()
+set(retried FALSE)
 foreach(run RANGE 1 ${runs})
   run_program_once(${run})
+  fail_or_retry_silent_run(${run})
 endforeach()
 
 # Under Wine the plotting command now and then never starts: cmd.exe ends
@@ -235,6 +274,7 @@ if(TARGET_WINDOWS AND recorded AND NOT EXISTS ${dir}/${recorded}_args)
   message("NOTE: ${recorded} never started in run ${runs}; once more:${never_started}")
   string(TIMESTAMP row_started "%s" UTC)
   run_program_once(${runs})
+  fail_or_retry_silent_run(${runs})
 endif()
 
 if(plotter_STRACE STREQUAL "count_waits")
