@@ -3,6 +3,7 @@
 // apart, in a session of its own, waited for only so long, and with
 // SIGPIPE held off around the write and the wait.
 #include "command_pipe.h"
+#include "desktop_keyboard.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -18,6 +19,8 @@ namespace {
 
 // The one started command, until its pipe is closed.
 pid_t command_pid = -1;
+// Whether the wait keeps the keyboard with the terminal's window.
+bool on_a_desktop = false;
 
 // However the plotter behaves, the dialogue goes on at most 5 s after the
 // line was written: a plotter that never reads, or that stays (gnuplot-qt
@@ -49,6 +52,20 @@ void wait_for_command()
             return;  // ended, or already reaped where SIGCHLD is ignored
         sigtimedwait(&child_ended, nullptr, &slice);
     }
+}
+
+// One slice of the desktop's wait: whether the command has ended, waiting
+// for its end for at most slice_ms.
+bool command_ended_within(unsigned slice_ms)
+{
+    // Once the command has been reaped no SIGCHLD comes: the wait then
+    // sleeps the whole slice.
+    int status;
+    const bool ended_before = waitpid(command_pid, &status, WNOHANG) != 0;
+    const sigset_t child_ended = only(SIGCHLD);
+    const timespec slice{0, static_cast<long>(slice_ms) * 1000000L};
+    sigtimedwait(&child_ended, nullptr, &slice);
+    return ended_before || waitpid(command_pid, &status, WNOHANG) != 0;
 }
 
 // A descriptor of the pipe must not be one of the standard three: the
@@ -85,6 +102,7 @@ std::FILE* command_pipe_open(const char* command)
                 close(fd);
         return nullptr;
     }
+    on_a_desktop = desktop_keyboard_begin();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
@@ -120,7 +138,11 @@ void command_pipe_write_and_close(std::FILE* pipe, const char* bytes, std::size_
     sigprocmask(SIG_BLOCK, &held, &before);
     std::fwrite(bytes, 1, count, pipe);
     std::fclose(pipe);
-    wait_for_command();
+    if (on_a_desktop)
+        desktop_keyboard_wait(command_pid, command_ended_within);
+    else
+        wait_for_command();
+    on_a_desktop = false;
     const sigset_t pipe_only = only(SIGPIPE);
     const timespec no_wait{0, 0};
     sigtimedwait(&pipe_only, nullptr, &no_wait);

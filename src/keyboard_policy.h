@@ -1,7 +1,9 @@
-// What the Windows program decides about the keyboard and the plot window,
-// as plain functions of what it has seen, so that every platform can test
-// the decisions; console_keyboard_windows.cpp looks at the windows and
-// makes the calls. Times are in milliseconds.
+// What the program decides about the keyboard and the plot window, as plain
+// functions of what it has seen, so that every platform can test the
+// decisions, and the wait for the plot as one loop over a world of a few
+// observations and actions: the X layer (desktop_keyboard_x11.cpp) is one
+// world, a test's script another. console_keyboard_windows.cpp looks at
+// the Windows windows and makes the calls there. Times are in milliseconds.
 #ifndef NIBUNHOU_KEYBOARD_POLICY_H
 #define NIBUNHOU_KEYBOARD_POLICY_H
 
@@ -104,6 +106,85 @@ constexpr unsigned settled_after(unsigned settled, bool moved)
 constexpr bool plot_wait_over(bool command_ended, unsigned settled, unsigned long long waited)
 {
     return command_ended || settled >= settle_ms || waited >= plot_wait_bound_ms;
+}
+
+// A takeover is the plot holding the foreground from the moment it took it
+// from the keyboard window until the keyboard window has it again. It is
+// asked back once a takeover; a request refused at once, or ignored until
+// the plot has held the foreground for the settle time since, counts as
+// refused, and none is made again.
+struct takeover {
+    bool asked = false;
+    bool refused = false;
+    unsigned held_since_asked = 0;
+};
+
+constexpr bool ask_back(const takeover& t)
+{
+    return !t.asked && !t.refused;
+}
+
+// After a slice that saw the plot in front (plot_in_front) or not.
+constexpr takeover takeover_after(takeover t, bool plot_in_front)
+{
+    if (!plot_in_front)
+        return takeover{false, t.refused, 0};
+    if (t.asked) {
+        t.held_since_asked += plot_slice_ms;
+        if (t.held_since_asked >= settle_ms)
+            t.refused = true;
+    }
+    return t;
+}
+
+// Where the plot outlives its command (gnuplot on X hands its window to a
+// process of its own and ends), the command's end ends the wait only if no
+// plot has been seen; the wait then ends once the plot has settled.
+constexpr bool plot_wait_over(bool command_ended, bool plot_seen, unsigned settled, unsigned long long waited)
+{
+    return (command_ended && !plot_seen) || (plot_seen && settled >= settle_ms) || waited >= plot_wait_bound_ms;
+}
+
+// The wait for the plot, from the moment the line was written, with the
+// keyboard kept in the keyboard window. The world gives, one call each:
+//   keyboard()              the window the user types into, or Window{}
+//                           while it cannot be told
+//   elapsed_ms()            the time since the line was written
+//   slice()                 waits one slice, or less where the command ends;
+//                           true once the command has ended
+//   plot()                  the plot's window once it is up, or Window{}
+//   foreground()            the window that has the keyboard
+//   lies_above(a, b), overlapping(a, b)
+//   activate(w)             asks for w to get the keyboard; false if refused
+//   place_behind(plot, w)   puts the plot just behind w, nothing else
+template <class Window, class World>
+void wait_for_plot(World& world)
+{
+    unsigned settled = 0;
+    bool ended = false, seen = false;
+    takeover held{};
+    while (!plot_wait_over(ended, seen, settled, world.elapsed_ms())) {
+        ended = world.slice();
+        const Window plot = world.plot();
+        const Window keyboard = world.keyboard();
+        if (plot == Window{} || keyboard == Window{})
+            continue;
+        seen = true;
+        bool moved = false;
+        const bool plot_in_front = world.foreground() == plot;
+        if (plot_in_front && ask_back(held)) {
+            held.asked = true;
+            held.refused = !world.activate(keyboard);
+            moved = true;
+        } else {
+            held = takeover_after(held, plot_in_front);
+        }
+        if (put_behind(world.lies_above(plot, keyboard), world.overlapping(plot, keyboard))) {
+            world.place_behind(plot, keyboard);
+            moved = true;
+        }
+        settled = settled_after(settled, moved);
+    }
 }
 
 } // namespace keyboard_policy

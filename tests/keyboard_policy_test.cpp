@@ -1,6 +1,7 @@
-// What the Windows program decides about the keyboard and the plot window,
-// from what it has seen: tested here on every platform, while the Windows
-// tests under Wine check the calls themselves.
+// What the program decides about the keyboard and the plot window, from
+// what it has seen, and the wait for the plot against scripted worlds:
+// tested here on every platform, while the tests under Wine and on a real
+// desktop check the calls themselves.
 #include <map>
 #include <vector>
 
@@ -127,6 +128,153 @@ TEST(KeyboardPolicy, TheWaitEndsOnceThePlotHasSettled)
     EXPECT_EQ(slices_waited({slice::plot_moved}), plot_wait_bound_ms / plot_slice_ms) << "never settles";
     EXPECT_EQ(slices_waited({slice::no_plot}), plot_wait_bound_ms / plot_slice_ms) << "no plot: the bound";
     EXPECT_EQ(slices_waited({slice::no_plot, slice::command_ended}), 2u);
+}
+
+// A scripted world for the wait: the windows are numbers (0 none, 1 the
+// keyboard window, 2 the plot), time runs in the wait's slices, and what
+// the plot, the window manager and the command do comes from the script.
+constexpr int keyboard = 1, the_plot = 2;
+constexpr unsigned never = ~0u;
+
+struct script {
+    unsigned keyboard_known_at = 0;  // when the keyboard window can be told
+    unsigned plot_up_at = 100;
+    unsigned command_ends_at = never;  // and every process it left
+    std::vector<unsigned> plot_takes_keyboard_at = {100};
+    bool activation_refused = false;  // at once (Windows)
+    bool activation_ignored = false;  // the request has no effect (X)
+    bool plot_maps_over_keyboard = true;
+    bool overlapping = true;
+};
+
+struct scripted_world {
+    script s;
+    unsigned long long now = 0;
+    int foreground_window = keyboard;
+    bool plot_above = false;
+    std::vector<unsigned long long> activations, placements;
+    unsigned next_takeover = 0;
+
+    unsigned long long elapsed_ms() const { return now; }
+    bool slice()
+    {
+        now += plot_slice_ms;
+        if (now == s.plot_up_at)
+            plot_above = s.plot_maps_over_keyboard;
+        while (next_takeover < s.plot_takes_keyboard_at.size() && s.plot_takes_keyboard_at[next_takeover] <= now) {
+            foreground_window = the_plot;
+            plot_above = s.plot_maps_over_keyboard;  // raised as it takes the keyboard
+            ++next_takeover;
+        }
+        return now >= s.command_ends_at;
+    }
+    int keyboard_window() const { return now >= s.keyboard_known_at ? keyboard : 0; }
+    int plot() const { return now >= s.plot_up_at ? the_plot : 0; }
+    int foreground() const { return foreground_window; }
+    bool lies_above(int a, int b) const { return a == the_plot && b == keyboard && plot_above; }
+    bool overlapping(int, int) const { return s.overlapping; }
+    bool activate(int w)
+    {
+        EXPECT_EQ(w, keyboard);
+        activations.push_back(now);
+        if (s.activation_refused || s.activation_ignored)
+            return !s.activation_refused;
+        foreground_window = keyboard;
+        return true;
+    }
+    void place_behind(int plot_window, int w)
+    {
+        EXPECT_EQ(plot_window, the_plot);
+        EXPECT_EQ(w, keyboard);
+        placements.push_back(now);
+        plot_above = false;
+    }
+};
+
+// The loop asks keyboard(); the scripted world calls it keyboard_window()
+// to keep apart the window and the constant.
+struct world_under_test : scripted_world {
+    int keyboard() const { return keyboard_window(); }
+};
+
+TEST(KeyboardWait, ScriptedWorlds)
+{
+    struct row {
+        const char* what;
+        script s;
+        std::size_t activations, placements;
+        unsigned long long ends_at;  // ms after the line
+        int keyboard_with;
+    };
+    const unsigned settle = settle_ms, bound = plot_wait_bound_ms;
+    script beside;
+    beside.overlapping = false;
+    script under;
+    under.plot_maps_over_keyboard = false;
+    script refused;
+    refused.activation_refused = true;
+    script ignored;
+    ignored.activation_ignored = true;
+    script raised_again;  // as gnuplot raises its window again as it draws
+    raised_again.plot_takes_keyboard_at = {100, 240};
+    script no_focus;  // a window manager that leaves the keyboard where it is
+    no_focus.plot_takes_keyboard_at = {};
+    script late_keyboard;  // the terminal's window is managed only later
+    late_keyboard.keyboard_known_at = 400;
+    script no_plot_command_ends;
+    no_plot_command_ends.plot_up_at = never;
+    no_plot_command_ends.plot_takes_keyboard_at = {};
+    no_plot_command_ends.command_ends_at = 60;
+    script no_plot_ever = no_plot_command_ends;
+    no_plot_ever.command_ends_at = never;
+    script plot_outlives_command;  // the command's processes end once the plot is up
+    plot_outlives_command.command_ends_at = 200;
+    script late_plot;  // comes up after the bound: left alone
+    late_plot.plot_up_at = 6000;
+    late_plot.plot_takes_keyboard_at = {6000};
+    const row rows[] = {
+        {"over the keyboard window, taking the keyboard", {}, 1, 1, 100 + settle, keyboard},
+        {"beside it: no placement", beside, 1, 0, 100 + settle, keyboard},
+        {"under it: no placement", under, 1, 0, 100 + settle, keyboard},
+        {"a refused hand-back is not asked again", refused, 1, 1, 100 + settle, the_plot},
+        {"an ignored request counts as refused once the plot has held the keyboard for the settle time", ignored,
+         1, 1, 100 + settle, the_plot},
+        {"a second takeover is a takeover of its own", raised_again, 2, 2, 240 + settle, keyboard},
+        {"a plot that takes nothing is only placed", no_focus, 0, 1, 100 + settle, keyboard},
+        {"the keyboard window told late", late_keyboard, 1, 1, 400 + settle, keyboard},
+        {"no plot, the command ended", no_plot_command_ends, 0, 0, 60, keyboard},
+        {"no plot and the command stays: the bound", no_plot_ever, 0, 0, bound, keyboard},
+        {"the command ends once the plot is up: the plot still settles", plot_outlives_command, 1, 1, 100 + settle, keyboard},
+        {"a plot later than the bound", late_plot, 0, 0, bound, keyboard},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        world_under_test world;
+        world.s = r.s;
+        wait_for_plot<int>(world);
+        EXPECT_EQ(world.activations.size(), r.activations);
+        EXPECT_EQ(world.placements.size(), r.placements);
+        EXPECT_EQ(world.now, r.ends_at);
+        EXPECT_EQ(world.foreground(), r.keyboard_with);
+    }
+}
+
+TEST(KeyboardWait, TheTakeoverRule)
+{
+    takeover t{};
+    EXPECT_TRUE(ask_back(t));
+    t.asked = true;
+    EXPECT_FALSE(ask_back(t)) << "asked once a takeover";
+    t = takeover_after(t, false);
+    EXPECT_TRUE(ask_back(t)) << "the keyboard window had it again: a new takeover may be asked back";
+    t.asked = true;
+    for (unsigned held = 0; held + plot_slice_ms < settle_ms; held += plot_slice_ms) {
+        t = takeover_after(t, true);
+        EXPECT_FALSE(t.refused) << "held for " << held + plot_slice_ms << " ms";
+    }
+    t = takeover_after(t, true);
+    EXPECT_TRUE(t.refused) << "ignored for the settle time";
+    EXPECT_FALSE(ask_back(takeover_after(t, false))) << "never again once refused";
 }
 
 } // namespace

@@ -1,0 +1,130 @@
+#!/bin/bash
+# The program as a person uses it on a Linux desktop: an Xvfb with a real
+# window manager, an xterm running the program with Debian's gnuplot, and
+# the answers typed with xdotool into whatever window has the keyboard once
+# the plot is up. They must reach the program, the plot window must still
+# be open after it has ended, and the terminal must not have moved. Then
+# the same typed before the plot is up (type-ahead), and in a terminal that
+# names no window (WINDOWID unset).
+#   desktop_keyboard_test.sh WINDOW_MANAGER PROGRAM INPUT EXPECTED WORK_DIR
+# INPUT's lines are typed, each followed by Enter.
+set -uo pipefail
+wm=$1 program=$2 input=$3 expected=$4 work=$5
+here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/tests/support/own_child.sh"
+
+skip() { echo "SKIPPED: $*"; exit 77; }
+failed=0
+fail() { echo "FAIL ($wm): $*"; failed=1; }
+for tool in Xvfb xterm xdotool xprop gnuplot "$wm"; do
+  command -v "$tool" >/dev/null || skip "needs $tool"
+done
+rm -rf "$work"
+mkdir -p "$work/home"
+program=$(readlink -f "$program")
+export HOME=$work/home
+unset GNUTERM WAYLAND_DISPLAY TMUX STY
+
+x_server= manager=
+cleanup() {
+  [ -z "$manager" ] || end_own_child "$manager" 2>/dev/null
+  [ -z "$x_server" ] || end_own_child "$x_server" 2>/dev/null
+}
+trap cleanup EXIT
+Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" >/dev/null 2>&1 &
+x_server=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
+export DISPLAY=:$(head -1 "$work/display")
+
+case $wm in
+metacity) "$wm" --replace --no-composite >"$work/wm.log" 2>&1 & ;;
+*) "$wm" >"$work/wm.log" 2>&1 & ;;
+esac
+manager=$!
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+  skip "$wm did not start here ($(head -c 200 "$work/wm.log"))"
+
+plot_windows() { xdotool search --name '^Gnuplot' 2>/dev/null; }
+# Closes the plot windows as a user does, with gnuplot's own q key: the
+# plotter that keeps them then ends by itself.
+close_plots() {
+  local w
+  for w in $(plot_windows); do
+    timeout 5 xdotool windowactivate "$w" 2>/dev/null
+    sleep 0.3
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$w" ] && timeout 5 xdotool key q 2>/dev/null
+  done
+  for _ in $(seq 50); do [ -z "$(plot_windows)" ] && break; sleep 0.1; done
+}
+mapfile -t answers <"$input"
+type_answers() {
+  local word
+  for word in "${answers[@]}"; do
+    xdotool type --delay 40 "$word"
+    xdotool key Return
+    sleep 0.2
+  done
+}
+
+# run NAME WHEN START [ENV...]: WHEN is after_plot or before_plot; START
+# is at_once (as a launcher starts a terminal with the program), typed (a
+# second later, as from the terminal's shell, which has the keyboard), or
+# late (two seconds later, so that answers typed ahead are all in before
+# the plot comes up).
+run() {
+  local name=$1 when=$2 start=$3
+  shift 3
+  local dir=$work/$name delay=0
+  [ "$start" = typed ] && delay=1
+  [ "$start" = late ] && delay=2
+  mkdir -p "$dir"
+  env "$@" xterm -geometry 80x24+0+0 -e sh -c 'sleep "$3"; "$1" >"$2/output" 2>"$2/error"; echo $? >"$2/status"' \
+    sh "$program" "$dir" "$delay" &
+  local terminal_pid=$!
+  local terminal=
+  for _ in $(seq 100); do
+    terminal=$(xdotool search --pid "$terminal_pid" 2>/dev/null | head -1)
+    [ -n "$terminal" ] && break
+    sleep 0.1
+  done
+  [ -n "$terminal" ] || { fail "$name: no xterm window"; return; }
+  local before
+  before=$(xdotool getwindowgeometry "$terminal" 2>/dev/null | grep Position)
+  if [ "$when" = before_plot ]; then
+    sleep 0.3
+    type_answers
+  fi
+  for _ in $(seq 100); do [ -n "$(plot_windows)" ] && break; sleep 0.1; done
+  [ -n "$(plot_windows)" ] || fail "$name: no plot window came up"
+  if [ "$when" = after_plot ]; then
+    sleep 1.5  # a person looks at the plot, then types
+    type_answers
+  fi
+  for _ in $(seq 100); do [ -s "$dir/status" ] && break; sleep 0.1; done
+  if [ ! -s "$dir/status" ]; then
+    fail "$name: the program did not end: the answers went elsewhere (the keyboard was with $(xdotool getactivewindow getwindowname 2>/dev/null))"
+    timeout 5 xdotool windowactivate "$terminal" 2>/dev/null
+    sleep 0.3
+    timeout 5 xdotool key ctrl+c 2>/dev/null
+  else
+    [ "$(cat "$dir/status")" = 0 ] || fail "$name: status $(cat "$dir/status")"
+    cmp -s "$dir/output" "$expected" || fail "$name: the dialogue differs: $(head -c 300 "$dir/output")"
+    [ -n "$(plot_windows)" ] || fail "$name: the plot window did not stay after the program"
+  fi
+  local after
+  after=$(xdotool getwindowgeometry "$terminal" 2>/dev/null | grep Position)
+  [ -z "$after" ] || [ "$before" = "$after" ] || fail "$name: the terminal moved ($before, then $after)"
+  for _ in $(seq 50); do [ -d "/proc/$terminal_pid" ] || break; sleep 0.1; done
+  [ -d "/proc/$terminal_pid" ] && end_own_child "$terminal_pid"
+  wait "$terminal_pid" 2>/dev/null
+  close_plots
+  echo "$wm, $name: $( [ -s "$dir/status" ] && echo "ended with status $(cat "$dir/status")" || echo "did not end")"
+}
+
+run typed_after_the_plot after_plot at_once
+run typed_ahead before_plot late
+run started_from_the_shell after_plot typed
+run no_windowid after_plot typed -u WINDOWID
+exit $failed
