@@ -13,8 +13,6 @@
 #include <time.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
 
 // The one started command, until its pipe is closed.
@@ -114,7 +112,8 @@ std::FILE* command_pipe_open(const char* command)
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     char shell[] = "sh", dash_c[] = "-c";
     char* const argv[] = {shell, dash_c, const_cast<char*>(command), nullptr};
-    const bool started = posix_spawn(&command_pid, "/bin/sh", &actions, &attributes, argv, environ) == 0;
+    const bool started =
+        posix_spawn(&command_pid, "/bin/sh", &actions, &attributes, argv, desktop_keyboard_environment()) == 0;
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(ends[0]);

@@ -15,6 +15,12 @@
 // screen, ssh): then the wait is the command's alone.
 bool desktop_keyboard_begin();
 
+// The environment for the plotting command: this program's, and once
+// desktop_keyboard_begin() has named the terminal, a mark by which the
+// plot's processes are told, however they leave the command's session
+// (gnuplot-qt's gnuplot_qt starts a session of its own).
+char** desktop_keyboard_environment();
+
 // Waits for the plot of the command whose session is session (its pid),
 // at most 5 s from now, keeping the keyboard with the terminal; ended()
 // waits one slice and says whether the command itself has ended (the

@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include "keyboard_policy.h"
 
@@ -407,6 +408,64 @@ void note_children(command_processes& seen)
     }
 }
 
+// The mark the plotting command's environment carries, "NIBUNHOU_PLOT_OF="
+// and this program's process id, and that environment.
+char plot_mark[48];
+char** plot_environment = nullptr;
+
+bool make_plot_environment()
+{
+    char line[512];
+    if (!first_line("/proc/self/stat", line, sizeof line))
+        return false;
+    int at = 0;
+    for (const char* p = "NIBUNHOU_PLOT_OF="; *p != '\0';)
+        plot_mark[at++] = *p++;
+    for (const char* p = line; *p >= '0' && *p <= '9' && at < 47; ++p)
+        plot_mark[at++] = *p;
+    plot_mark[at] = '\0';
+    int count = 0;
+    while (environ[count] != nullptr)
+        ++count;
+    plot_environment = static_cast<char**>(std::malloc((count + 2) * sizeof(char*)));
+    if (plot_environment == nullptr)
+        return false;
+    for (int i = 0; i < count; ++i)
+        plot_environment[i] = environ[i];
+    plot_environment[count] = plot_mark;
+    plot_environment[count + 1] = nullptr;
+    return true;
+}
+
+// Whether process pid carries the mark in its environment (a process of
+// another user's cannot be read, and is none of the plot's).
+bool marked(pid_t pid)
+{
+    proc_path path{"/proc/", 6};
+    append(path, pid);
+    append(path, "/environ");
+    std::FILE* file = x.fopen(path.text, "r");
+    if (file == nullptr)
+        return false;
+    // The mark as a whole entry: after a NUL (or at the start), up to one.
+    bool found = false;
+    int matched = 0;
+    bool at_entry = true;
+    for (int c; !found && (c = std::getc(file)) != EOF;) {
+        if (matched >= 0 && plot_mark[matched] == '\0') {
+            found = c == '\0';
+            matched = -1;
+        } else if (matched >= 0 && at_entry && c == plot_mark[matched]) {
+            ++matched;
+            continue;
+        }
+        at_entry = c == '\0';
+        matched = at_entry ? 0 : -1;
+    }
+    std::fclose(file);
+    return found;
+}
+
 // The world the wait sees: the X server through the window manager's
 // properties, the command through ended().
 struct x_world {
@@ -414,6 +473,7 @@ struct x_world {
     bool (*ended)(unsigned);
     unsigned long long waited_ms;  // counted in slices, as the plain wait is
     command_processes command;
+    unsigned group_gone_ms = 0;
     Window plot_window = 0;
 
     // The terminal's managed window, looked up until the manager has it.
@@ -429,11 +489,15 @@ struct x_world {
         if (plot_window == 0)
             note_children(command);
         waited_ms += keyboard_policy::plot_slice_ms;
-        // gnuplot ends once it has handed its window to a process of its
-        // own, which stays in the command's process group, often before
-        // the window has mapped: the command counts as ended once none of
-        // the group is left. Signal 0 only asks.
-        return ended(keyboard_policy::plot_slice_ms) && x.kill(-session, 0) != 0;
+        // gnuplot-x11 ends once it has handed its window to a process of
+        // its own, which stays in the command's process group, often
+        // before the window has mapped; gnuplot-qt's gnuplot_qt starts a
+        // session of its own, and its window is listed up to a moment after
+        // the group has gone. So the command counts as ended once none of
+        // the group has been left for the settle time. Signal 0 only asks.
+        if (ended(keyboard_policy::plot_slice_ms) && x.kill(-session, 0) != 0)
+            group_gone_ms += keyboard_policy::plot_slice_ms;
+        return group_gone_ms >= keyboard_policy::settle_ms;
     }
     // A managed window of a process of the command's, seen or still in its
     // process group (gnuplot-qt's window is gnuplot_qt's, which stays),
@@ -445,7 +509,7 @@ struct x_world {
         const client_list managed = clients("_NET_CLIENT_LIST");
         for (unsigned long i = 0; i < managed.count && plot_window == 0; ++i) {
             const pid_t owner = local_process_of(managed.windows[i]);
-            if (owner > 0 && (seen_in(command, owner) || x.getpgid(owner) == session))
+            if (owner > 0 && (seen_in(command, owner) || x.getpgid(owner) == session || marked(owner)))
                 plot_window = managed.windows[i];
         }
         return plot_window;
@@ -501,12 +565,17 @@ bool desktop_keyboard_begin()
         return false;
     x.set_error_handler(ignore_x_error);
     root = x.default_root_window(display);
-    if (!name_terminal()) {
+    if (!name_terminal() || !make_plot_environment()) {
         x.close_display(display);
         display = nullptr;
         return false;
     }
     return true;
+}
+
+char** desktop_keyboard_environment()
+{
+    return plot_environment != nullptr ? plot_environment : environ;
 }
 
 void desktop_keyboard_wait(pid_t session, bool (*ended)(unsigned slice_ms))

@@ -6,22 +6,40 @@
 # be open after it has ended, and the terminal must not have moved. Then
 # the same typed before the plot is up (type-ahead), and in a terminal that
 # names no window (WINDOWID unset).
-#   desktop_keyboard_test.sh WINDOW_MANAGER PROGRAM INPUT EXPECTED WORK_DIR
-# INPUT's lines are typed, each followed by Enter.
+#   desktop_keyboard_test.sh WINDOW_MANAGER PLOTTER PROGRAM INPUT EXPECTED WORK_DIR
+# PLOTTER is x11 (the gnuplot on PATH, gnuplot-x11's) or qt: gnuplot-qt,
+# installed, or unpacked from its package under NIBUNHOU_GNUPLOT_QT_ROOT
+# (the two packages cannot be installed together). INPUT's lines are
+# typed, each followed by Enter.
 set -uo pipefail
-wm=$1 program=$2 input=$3 expected=$4 work=$5
+wm=$1 plotter=$2 program=$3 input=$4 expected=$5 work=$6
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/tests/support/own_child.sh"
 
 skip() { echo "SKIPPED: $*"; exit 77; }
 failed=0
-fail() { echo "FAIL ($wm): $*"; failed=1; }
+fail() { echo "FAIL ($wm, $plotter): $*"; failed=1; }
 for tool in Xvfb xterm xdotool xprop gnuplot "$wm"; do
   command -v "$tool" >/dev/null || skip "needs $tool"
 done
 rm -rf "$work"
-mkdir -p "$work/home"
+mkdir -p "$work/home" "$work/bin"
 program=$(readlink -f "$program")
+if [ "$plotter" = qt ]; then
+  # gnuplot-qt as the program's gnuplot, with the qt terminal.
+  qt_root=${NIBUNHOU_GNUPLOT_QT_ROOT:-}
+  if [ -x /usr/bin/gnuplot-qt ]; then
+    qt_root=
+  elif [ -z "$qt_root" ] || [ ! -x "$qt_root/usr/bin/gnuplot-qt" ]; then
+    skip "needs gnuplot-qt, installed or unpacked under NIBUNHOU_GNUPLOT_QT_ROOT"
+  fi
+  printf '#!/bin/sh
+%sGNUTERM=qt exec %s/usr/bin/gnuplot-qt "$@"
+' \
+    "${qt_root:+GNUPLOT_DRIVER_DIR=$qt_root/usr/lib/gnuplot }" "$qt_root" >"$work/bin/gnuplot"
+  chmod +x "$work/bin/gnuplot"
+  export PATH=$work/bin:$PATH XDG_RUNTIME_DIR=$work/home
+fi
 export HOME=$work/home
 unset GNUTERM WAYLAND_DISPLAY TMUX STY
 
@@ -80,6 +98,8 @@ run() {
   [ "$start" = typed ] && delay=1
   [ "$start" = late ] && delay=2
   mkdir -p "$dir"
+  local earlier
+  earlier=$(plot_windows)  # a plot an earlier run could not close
   env "$@" xterm -geometry 80x24+0+0 -e sh -c 'sleep "$3"; "$1" >"$2/output" 2>"$2/error"; echo $? >"$2/status"' \
     sh "$program" "$dir" "$delay" &
   local terminal_pid=$!
@@ -96,8 +116,9 @@ run() {
     sleep 0.3
     type_answers
   fi
-  for _ in $(seq 100); do [ -n "$(plot_windows)" ] && break; sleep 0.1; done
-  [ -n "$(plot_windows)" ] || fail "$name: no plot window came up"
+  new_plot() { comm -13 <(echo "$earlier" | sort) <(plot_windows | sort) | grep -q .; }
+  for _ in $(seq 100); do new_plot && break; sleep 0.1; done
+  new_plot || fail "$name: no plot window came up"
   if [ "$when" = after_plot ]; then
     sleep 1.5  # a person looks at the plot, then types
     type_answers
@@ -111,7 +132,7 @@ run() {
   else
     [ "$(cat "$dir/status")" = 0 ] || fail "$name: status $(cat "$dir/status")"
     cmp -s "$dir/output" "$expected" || fail "$name: the dialogue differs: $(head -c 300 "$dir/output")"
-    [ -n "$(plot_windows)" ] || fail "$name: the plot window did not stay after the program"
+    new_plot || fail "$name: the plot window did not stay after the program"
   fi
   local after
   after=$(xdotool getwindowgeometry "$terminal" 2>/dev/null | grep Position)
@@ -120,7 +141,7 @@ run() {
   [ -d "/proc/$terminal_pid" ] && end_own_child "$terminal_pid"
   wait "$terminal_pid" 2>/dev/null
   close_plots
-  echo "$wm, $name: $( [ -s "$dir/status" ] && echo "ended with status $(cat "$dir/status")" || echo "did not end")"
+  echo "$wm, $plotter, $name: $( [ -s "$dir/status" ] && echo "ended with status $(cat "$dir/status")" || echo "did not end")"
 }
 
 run typed_after_the_plot after_plot at_once
