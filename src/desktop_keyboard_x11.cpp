@@ -537,7 +537,7 @@ struct x_world {
     }
     // The request is the window manager's to grant: it is taken as sent,
     // and one that is ignored counts as refused once the plot keeps the
-    // keyboard (keyboard_policy::takeover_after).
+    // keyboard (keyboard_policy::episode_after).
     bool activate(Window w) const
     {
         ask_window_manager(w, "_NET_ACTIVE_WINDOW", source_pager, 0, 0);

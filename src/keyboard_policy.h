@@ -108,33 +108,36 @@ constexpr bool plot_wait_over(bool command_ended, unsigned settled, unsigned lon
     return command_ended || settled >= settle_ms || waited >= plot_wait_bound_ms;
 }
 
-// A takeover is the plot holding the foreground from the moment it took it
-// from the keyboard window until the keyboard window has it again. It is
-// asked back once a takeover; a request refused at once, or ignored until
-// the plot has held the foreground for the settle time since, counts as
-// refused, and none is made again.
-struct takeover {
+// An episode is a state of the windows that the program asks to have
+// ended: the plot holding the keyboard (a takeover, from the moment it took
+// the keyboard from the keyboard window until that has it again), or the
+// plot covering the keyboard window. Each is asked for once an episode; a
+// request refused at once, or ignored until the state has lasted the
+// settle time since, counts as refused, and none is made again: a window
+// manager that ignores a request would ignore it again, and asking every
+// slice would hold the wait up to its bound.
+struct episode {
     bool asked = false;
     bool refused = false;
-    unsigned held_since_asked = 0;
+    unsigned lasted_since_asked = 0;
 };
 
-constexpr bool ask_back(const takeover& t)
+constexpr bool ask_once(const episode& e)
 {
-    return !t.asked && !t.refused;
+    return !e.asked && !e.refused;
 }
 
-// After a slice that saw the plot in front (plot_in_front) or not.
-constexpr takeover takeover_after(takeover t, bool plot_in_front)
+// After a slice that saw the state (still) or not.
+constexpr episode episode_after(episode e, bool still)
 {
-    if (!plot_in_front)
-        return takeover{false, t.refused, 0};
-    if (t.asked) {
-        t.held_since_asked += plot_slice_ms;
-        if (t.held_since_asked >= settle_ms)
-            t.refused = true;
+    if (!still)
+        return episode{false, e.refused, 0};
+    if (e.asked) {
+        e.lasted_since_asked += plot_slice_ms;
+        if (e.lasted_since_asked >= settle_ms)
+            e.refused = true;
     }
-    return t;
+    return e;
 }
 
 // Where the plot outlives its command (gnuplot on X hands its window to a
@@ -162,7 +165,7 @@ void wait_for_plot(World& world)
 {
     unsigned settled = 0;
     bool ended = false, seen = false;
-    takeover held{};
+    episode takeover{}, covering{};
     while (!plot_wait_over(ended, seen, settled, world.elapsed_ms())) {
         ended = world.slice();
         const Window plot = world.plot();
@@ -172,16 +175,20 @@ void wait_for_plot(World& world)
         seen = true;
         bool moved = false;
         const bool plot_in_front = world.foreground() == plot;
-        if (plot_in_front && ask_back(held)) {
-            held.asked = true;
-            held.refused = !world.activate(keyboard);
+        if (plot_in_front && ask_once(takeover)) {
+            takeover.asked = true;
+            takeover.refused = !world.activate(keyboard);
             moved = true;
         } else {
-            held = takeover_after(held, plot_in_front);
+            takeover = episode_after(takeover, plot_in_front);
         }
-        if (put_behind(world.lies_above(plot, keyboard), world.overlapping(plot, keyboard))) {
+        const bool covers = put_behind(world.lies_above(plot, keyboard), world.overlapping(plot, keyboard));
+        if (covers && ask_once(covering)) {
+            covering.asked = true;
             world.place_behind(plot, keyboard);
             moved = true;
+        } else {
+            covering = episode_after(covering, covers);
         }
         settled = settled_after(settled, moved);
     }

@@ -43,10 +43,12 @@ fi
 export HOME=$work/home
 unset GNUTERM WAYLAND_DISPLAY TMUX STY
 
-x_server= manager=
+x_server= manager= session_bus=
 cleanup() {
   [ -z "$manager" ] || end_own_child "$manager" 2>/dev/null
   [ -z "$x_server" ] || end_own_child "$x_server" 2>/dev/null
+  # xfwm4 ends with its display, and its D-Bus session with it.
+  [ -z "$session_bus" ] || wait "$session_bus" 2>/dev/null
 }
 trap cleanup EXIT
 Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" >/dev/null 2>&1 &
@@ -56,10 +58,21 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -1 "$work/display")
 
 case $wm in
-metacity) "$wm" --replace --no-composite >"$work/wm.log" 2>&1 & ;;
-*) "$wm" >"$work/wm.log" 2>&1 & ;;
+metacity)
+  "$wm" --replace --no-composite >"$work/wm.log" 2>&1 &
+  manager=$!
+  ;;
+xfwm4)
+  # xfwm4 needs a D-Bus session for its settings.
+  command -v dbus-run-session >/dev/null || skip "xfwm4 needs dbus-run-session (dbus)"
+  dbus-run-session -- xfwm4 --compositor=off >"$work/wm.log" 2>&1 &
+  session_bus=$!
+  ;;
+*)
+  "$wm" >"$work/wm.log" 2>&1 &
+  manager=$!
+  ;;
 esac
-manager=$!
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
   skip "$wm did not start here ($(head -c 200 "$work/wm.log"))"

@@ -145,6 +145,7 @@ struct script {
     bool activation_ignored = false;  // the request has no effect (X)
     bool plot_maps_over_keyboard = true;
     bool overlapping = true;
+    bool placement_ignored = false;  // the window manager leaves the order as it is (X)
 };
 
 struct scripted_world {
@@ -187,7 +188,7 @@ struct scripted_world {
         EXPECT_EQ(plot_window, the_plot);
         EXPECT_EQ(w, keyboard);
         placements.push_back(now);
-        plot_above = false;
+        plot_above = s.placement_ignored;
     }
 };
 
@@ -229,6 +230,10 @@ TEST(KeyboardWait, ScriptedWorlds)
     no_plot_ever.command_ends_at = never;
     script plot_outlives_command;  // the command's processes end once the plot is up
     plot_outlives_command.command_ends_at = 200;
+    script placement_ignored;
+    placement_ignored.placement_ignored = true;
+    script both_ignored = placement_ignored;
+    both_ignored.activation_ignored = true;
     script late_plot;  // comes up after the bound: left alone
     late_plot.plot_up_at = 6000;
     late_plot.plot_takes_keyboard_at = {6000};
@@ -240,6 +245,8 @@ TEST(KeyboardWait, ScriptedWorlds)
         {"an ignored request counts as refused once the plot has held the keyboard for the settle time", ignored,
          1, 1, 100 + settle, the_plot},
         {"a second takeover is a takeover of its own", raised_again, 2, 2, 240 + settle, keyboard},
+        {"an ignored placement is not asked again", placement_ignored, 1, 1, 100 + settle, keyboard},
+        {"both ignored: the wait still settles", both_ignored, 1, 1, 100 + settle, the_plot},
         {"a plot that takes nothing is only placed", no_focus, 0, 1, 100 + settle, keyboard},
         {"the keyboard window told late", late_keyboard, 1, 1, 400 + settle, keyboard},
         {"no plot, the command ended", no_plot_command_ends, 0, 0, 60, keyboard},
@@ -259,22 +266,22 @@ TEST(KeyboardWait, ScriptedWorlds)
     }
 }
 
-TEST(KeyboardWait, TheTakeoverRule)
+TEST(KeyboardWait, TheEpisodeRule)
 {
-    takeover t{};
-    EXPECT_TRUE(ask_back(t));
-    t.asked = true;
-    EXPECT_FALSE(ask_back(t)) << "asked once a takeover";
-    t = takeover_after(t, false);
-    EXPECT_TRUE(ask_back(t)) << "the keyboard window had it again: a new takeover may be asked back";
-    t.asked = true;
-    for (unsigned held = 0; held + plot_slice_ms < settle_ms; held += plot_slice_ms) {
-        t = takeover_after(t, true);
-        EXPECT_FALSE(t.refused) << "held for " << held + plot_slice_ms << " ms";
+    episode e{};
+    EXPECT_TRUE(ask_once(e));
+    e.asked = true;
+    EXPECT_FALSE(ask_once(e)) << "asked once an episode";
+    e = episode_after(e, false);
+    EXPECT_TRUE(ask_once(e)) << "the state ended: a new episode may be asked for";
+    e.asked = true;
+    for (unsigned lasted = 0; lasted + plot_slice_ms < settle_ms; lasted += plot_slice_ms) {
+        e = episode_after(e, true);
+        EXPECT_FALSE(e.refused) << "lasted " << lasted + plot_slice_ms << " ms";
     }
-    t = takeover_after(t, true);
-    EXPECT_TRUE(t.refused) << "ignored for the settle time";
-    EXPECT_FALSE(ask_back(takeover_after(t, false))) << "never again once refused";
+    e = episode_after(e, true);
+    EXPECT_TRUE(e.refused) << "ignored for the settle time";
+    EXPECT_FALSE(ask_once(episode_after(e, false))) << "never again once refused";
 }
 
 } // namespace
