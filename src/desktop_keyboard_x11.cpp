@@ -514,7 +514,7 @@ struct x_world {
         }
         return plot_window;
     }
-    Window foreground() const { return single_window(root, "_NET_ACTIVE_WINDOW"); }
+    bool holds_keyboard(Window plot_now) const { return single_window(root, "_NET_ACTIVE_WINDOW") == plot_now; }
     // _NET_CLIENT_LIST_STACKING runs from the bottom up.
     bool lies_above(Window a, Window b) const
     {

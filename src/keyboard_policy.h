@@ -29,14 +29,6 @@ constexpr bool lock_foreground(bool have_keyboard_window, bool keyboard_window_i
     return have_keyboard_window && keyboard_window_in_front;
 }
 
-// Where the plot's process has taken the foreground, it is handed back once
-// for that takeover, and never again once Windows has refused: a refusal
-// flashes the taskbar, and asking again would only flash it again.
-constexpr bool hand_back(bool plot_process_in_front, bool refused_before)
-{
-    return plot_process_in_front && !refused_before;
-}
-
 // The plot goes behind the console only where it lies in front of it and
 // covers part of it: a plot beside the console stays where it is, in front
 // of whatever lies between them.
@@ -103,11 +95,6 @@ constexpr unsigned settled_after(unsigned settled, bool moved)
     return moved ? 0 : settled + plot_slice_ms;
 }
 
-constexpr bool plot_wait_over(bool command_ended, unsigned settled, unsigned long long waited)
-{
-    return command_ended || settled >= settle_ms || waited >= plot_wait_bound_ms;
-}
-
 // An episode is a state of the windows that the program asks to have
 // ended: the plot holding the keyboard (a takeover, from the moment it took
 // the keyboard from the keyboard window until that has it again), or the
@@ -140,12 +127,12 @@ constexpr episode episode_after(episode e, bool still)
     return e;
 }
 
-// Where the plot outlives its command (gnuplot on X hands its window to a
-// process of its own and ends), the command's end ends the wait only if no
-// plot has been seen; the wait then ends once the plot has settled.
-constexpr bool plot_wait_over(bool command_ended, bool plot_seen, unsigned settled, unsigned long long waited)
+// The command's end ends the wait where no plot is up (on Windows, where
+// gnuplot lives as long as its window, that is at its end; on X the plot
+// outlives its command, and the wait goes on until the plot has settled).
+constexpr bool plot_wait_over(bool command_ended, bool plot_up, unsigned settled, unsigned long long waited)
 {
-    return (command_ended && !plot_seen) || (plot_seen && settled >= settle_ms) || waited >= plot_wait_bound_ms;
+    return (command_ended && !plot_up) || (plot_up && settled >= settle_ms) || waited >= plot_wait_bound_ms;
 }
 
 // The wait for the plot, from the moment the line was written, with the
@@ -155,8 +142,8 @@ constexpr bool plot_wait_over(bool command_ended, bool plot_seen, unsigned settl
 //   elapsed_ms()            the time since the line was written
 //   slice()                 waits one slice, or less where the command ends;
 //                           true once the command has ended
-//   plot()                  the plot's window once it is up, or Window{}
-//   foreground()            the window that has the keyboard
+//   plot()                  the plot's window while it is up, or Window{}
+//   holds_keyboard(plot)    whether the plot (its process) has the keyboard
 //   lies_above(a, b), overlapping(a, b)
 //   activate(w)             asks for w to get the keyboard; false if refused
 //   place_behind(plot, w)   puts the plot just behind w, nothing else
@@ -164,25 +151,28 @@ template <class Window, class World>
 void wait_for_plot(World& world)
 {
     unsigned settled = 0;
-    bool ended = false, seen = false;
+    bool ended = false, plot_up = false;
     episode takeover{}, covering{};
-    while (!plot_wait_over(ended, seen, settled, world.elapsed_ms())) {
+    while (!plot_wait_over(ended, plot_up, settled, world.elapsed_ms())) {
         ended = world.slice();
         const Window plot = world.plot();
-        const Window keyboard = world.keyboard();
-        if (plot == Window{} || keyboard == Window{})
+        plot_up = plot != Window{};
+        if (!plot_up)
             continue;
-        seen = true;
+        // Without a keyboard window (none yet, or no console) there is
+        // nothing to keep: the plot only settles.
+        const Window keyboard = world.keyboard();
         bool moved = false;
-        const bool plot_in_front = world.foreground() == plot;
-        if (plot_in_front && ask_once(takeover)) {
+        const bool plot_holds_keyboard = keyboard != Window{} && world.holds_keyboard(plot);
+        if (plot_holds_keyboard && ask_once(takeover)) {
             takeover.asked = true;
             takeover.refused = !world.activate(keyboard);
             moved = true;
         } else {
-            takeover = episode_after(takeover, plot_in_front);
+            takeover = episode_after(takeover, plot_holds_keyboard);
         }
-        const bool covers = put_behind(world.lies_above(plot, keyboard), world.overlapping(plot, keyboard));
+        const bool covers = keyboard != Window{}
+                            && put_behind(world.lies_above(plot, keyboard), world.overlapping(plot, keyboard));
         if (covers && ask_once(covering)) {
             covering.asked = true;
             world.place_behind(plot, keyboard);

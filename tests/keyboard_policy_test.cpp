@@ -25,22 +25,21 @@ TEST(KeyboardPolicy, WaitsOnlyForAConsoleOfItsOwn)
 TEST(KeyboardPolicy, TheDecisionsOnWhatWasSeen)
 {
     struct row {
-        bool first, second, lock, hand, behind, plot;
+        bool first, second, lock, behind, plot;
     };
-    // lock_foreground(have window, it is in front); hand_back(plot in
-    // front, refused before); put_behind(in front of console, overlapping);
+    // lock_foreground(have window, it is in front); put_behind(in front of
+    // console, overlapping);
     // is_plot(visible, of the command), whose process walk is asked only of
     // a visible window.
     const row rows[] = {
-        {false, false, false, false, false, false},
-        {false, true, false, false, false, false},
-        {true, false, false, true, false, false},
-        {true, true, true, false, true, true},
+        {false, false, false, false, false},
+        {false, true, false, false, false},
+        {true, false, false, false, false},
+        {true, true, true, true, true},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.first << " " << r.second);
         EXPECT_EQ(lock_foreground(r.first, r.second), r.lock);
-        EXPECT_EQ(hand_back(r.first, r.second), r.hand);
         EXPECT_EQ(put_behind(r.first, r.second), r.behind);
         bool walked = false;
         const auto of_the_command = [&] {
@@ -102,12 +101,13 @@ enum class slice { no_plot, plot_stays, plot_moved, command_ended };
 unsigned slices_waited(const std::vector<slice>& script)
 {
     unsigned settled = 0, taken = 0;
-    bool ended = false;
-    while (!plot_wait_over(ended, settled, static_cast<unsigned long long>(taken) * plot_slice_ms)) {
+    bool ended = false, plot_up = false;
+    while (!plot_wait_over(ended, plot_up, settled, static_cast<unsigned long long>(taken) * plot_slice_ms)) {
         const slice s = taken < script.size() ? script[taken] : script.back();
         ++taken;
         ended = s == slice::command_ended;
-        if (s == slice::plot_stays || s == slice::plot_moved)
+        plot_up = s == slice::plot_stays || s == slice::plot_moved;
+        if (plot_up)
             settled = settled_after(settled, s == slice::plot_moved);
     }
     return taken;
@@ -171,7 +171,7 @@ struct scripted_world {
     }
     int keyboard_window() const { return now >= s.keyboard_known_at ? keyboard : 0; }
     int plot() const { return now >= s.plot_up_at ? the_plot : 0; }
-    int foreground() const { return foreground_window; }
+    bool holds_keyboard(int plot_window) const { return foreground_window == plot_window; }
     bool lies_above(int a, int b) const { return a == the_plot && b == keyboard && plot_above; }
     bool overlapping(int, int) const { return s.overlapping; }
     bool activate(int w)
@@ -221,7 +221,7 @@ TEST(KeyboardWait, ScriptedWorlds)
     script no_focus;  // a window manager that leaves the keyboard where it is
     no_focus.plot_takes_keyboard_at = {};
     script late_keyboard;  // the terminal's window is managed only later
-    late_keyboard.keyboard_known_at = 400;
+    late_keyboard.keyboard_known_at = 240;
     script no_plot_command_ends;
     no_plot_command_ends.plot_up_at = never;
     no_plot_command_ends.plot_takes_keyboard_at = {};
@@ -248,7 +248,7 @@ TEST(KeyboardWait, ScriptedWorlds)
         {"an ignored placement is not asked again", placement_ignored, 1, 1, 100 + settle, keyboard},
         {"both ignored: the wait still settles", both_ignored, 1, 1, 100 + settle, the_plot},
         {"a plot that takes nothing is only placed", no_focus, 0, 1, 100 + settle, keyboard},
-        {"the keyboard window told late", late_keyboard, 1, 1, 400 + settle, keyboard},
+        {"the keyboard window told late", late_keyboard, 1, 1, 240 + settle, keyboard},
         {"no plot, the command ended", no_plot_command_ends, 0, 0, 60, keyboard},
         {"no plot and the command stays: the bound", no_plot_ever, 0, 0, bound, keyboard},
         {"the command ends once the plot is up: the plot still settles", plot_outlives_command, 1, 1, 100 + settle, keyboard},
@@ -262,7 +262,7 @@ TEST(KeyboardWait, ScriptedWorlds)
         EXPECT_EQ(world.activations.size(), r.activations);
         EXPECT_EQ(world.placements.size(), r.placements);
         EXPECT_EQ(world.now, r.ends_at);
-        EXPECT_EQ(world.foreground(), r.keyboard_with);
+        EXPECT_EQ(world.foreground_window, r.keyboard_with);
     }
 }
 
