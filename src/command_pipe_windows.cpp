@@ -180,6 +180,9 @@ struct win32_world {
     // and not once it has ended.
     HWND plot() const { return !ended && input_taken() ? plot_window() : nullptr; }
     HWND keyboard() const { return console_keyboard_window(); }
+    // gnuplot activates its window as it shows it: a plot that has not
+    // taken the foreground by then has been kept from it.
+    unsigned patience_ms() const { return 0; }
     bool holds_keyboard(HWND plot_now) const { return plot_process_in_front(plot_now); }
     bool lies_above(HWND plot_now, HWND) const { return plot_lies_above_console(plot_now); }
     bool overlapping(HWND plot_now, HWND) const { return plot_overlaps_console(plot_now); }

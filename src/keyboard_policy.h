@@ -142,6 +142,11 @@ constexpr bool plot_wait_over(bool command_ended, bool plot_up, unsigned settled
 //   elapsed_ms()            the time since the line was written
 //   slice()                 waits one slice, or less where the command ends;
 //                           true once the command has ended
+//   patience_ms()           how long a plot that has not taken the keyboard
+//                           is given to take it (a window manager gives a
+//                           new window the keyboard a moment after it is
+//                           listed, later on a loaded machine) before it
+//                           may count as settled
 //   plot()                  the plot's window while it is up, or Window{}
 //   holds_keyboard(plot)    whether the plot (its process) has the keyboard
 //   lies_above(a, b), overlapping(a, b)
@@ -150,20 +155,23 @@ constexpr bool plot_wait_over(bool command_ended, bool plot_up, unsigned settled
 template <class Window, class World>
 void wait_for_plot(World& world)
 {
-    unsigned settled = 0;
-    bool ended = false, plot_up = false;
+    unsigned settled = 0, up_ms = 0;
+    bool ended = false, plot_up = false, taken = false;
     episode takeover{}, covering{};
-    while (!plot_wait_over(ended, plot_up, settled, world.elapsed_ms())) {
+    const auto settled_so_far = [&] { return taken || up_ms >= world.patience_ms() ? settled : 0; };
+    while (!plot_wait_over(ended, plot_up, settled_so_far(), world.elapsed_ms())) {
         ended = world.slice();
         const Window plot = world.plot();
         plot_up = plot != Window{};
         if (!plot_up)
             continue;
+        up_ms += plot_slice_ms;
         // Without a keyboard window (none yet, or no console) there is
         // nothing to keep: the plot only settles.
         const Window keyboard = world.keyboard();
         bool moved = false;
         const bool plot_holds_keyboard = keyboard != Window{} && world.holds_keyboard(plot);
+        taken = taken || plot_holds_keyboard || keyboard == Window{};
         if (plot_holds_keyboard && ask_once(takeover)) {
             takeover.asked = true;
             takeover.refused = !world.activate(keyboard);

@@ -146,6 +146,7 @@ struct script {
     bool plot_maps_over_keyboard = true;
     bool overlapping = true;
     bool placement_ignored = false;  // the window manager leaves the order as it is (X)
+    unsigned patience = 0;
 };
 
 struct scripted_world {
@@ -170,6 +171,7 @@ struct scripted_world {
         return now >= s.command_ends_at;
     }
     int keyboard_window() const { return now >= s.keyboard_known_at ? keyboard : 0; }
+    unsigned patience_ms() const { return s.patience; }
     int plot() const { return now >= s.plot_up_at ? the_plot : 0; }
     bool holds_keyboard(int plot_window) const { return foreground_window == plot_window; }
     bool lies_above(int a, int b) const { return a == the_plot && b == keyboard && plot_above; }
@@ -234,6 +236,11 @@ TEST(KeyboardWait, ScriptedWorlds)
     placement_ignored.placement_ignored = true;
     script both_ignored = placement_ignored;
     both_ignored.activation_ignored = true;
+    script late_takeover;  // the keyboard taken after the settle time, within the patience
+    late_takeover.patience = 1000;
+    late_takeover.plot_takes_keyboard_at = {700};
+    script no_takeover_patient = no_focus;
+    no_takeover_patient.patience = 1000;
     script late_plot;  // comes up after the bound: left alone
     late_plot.plot_up_at = 6000;
     late_plot.plot_takes_keyboard_at = {6000};
@@ -248,6 +255,9 @@ TEST(KeyboardWait, ScriptedWorlds)
         {"an ignored placement is not asked again", placement_ignored, 1, 1, 100 + settle, keyboard},
         {"both ignored: the wait still settles", both_ignored, 1, 1, 100 + settle, the_plot},
         {"a plot that takes nothing is only placed", no_focus, 0, 1, 100 + settle, keyboard},
+        {"a late takeover, within the patience", late_takeover, 1, 2, 700 + settle, keyboard},
+        {"no takeover: the patience (from the slice that first saw the plot), then settled", no_takeover_patient, 0, 1,
+         100 - plot_slice_ms + 1000, keyboard},
         {"the keyboard window told late", late_keyboard, 1, 1, 240 + settle, keyboard},
         {"no plot, the command ended", no_plot_command_ends, 0, 0, 60, keyboard},
         {"no plot and the command stays: the bound", no_plot_ever, 0, 0, bound, keyboard},
