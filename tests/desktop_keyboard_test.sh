@@ -87,6 +87,13 @@ close_plots() {
     sleep 0.3
     [ "$(xdotool getactivewindow 2>/dev/null)" = "$w" ] && timeout 5 xdotool key q 2>/dev/null
   done
+  for _ in $(seq 30); do [ -z "$(plot_windows)" ] && break; sleep 0.1; done
+  # A window that did not take the key is closed by the X server (its
+  # client's connection ended), as a window manager's "kill" does: a
+  # gnuplot_qt left running would take the next run's plot into its window.
+  for w in $(plot_windows); do
+    timeout 5 xdotool windowkill "$w" 2>/dev/null
+  done
   for _ in $(seq 50); do [ -z "$(plot_windows)" ] && break; sleep 0.1; done
 }
 mapfile -t answers <"$input"
