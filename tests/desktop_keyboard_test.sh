@@ -137,7 +137,7 @@ run() {
     type_answers
   fi
   new_plot() { comm -13 <(echo "$earlier" | sort) <(plot_windows | sort) | grep -q .; }
-  for _ in $(seq 100); do new_plot && break; sleep 0.1; done
+  for _ in $(seq 300); do new_plot && break; sleep 0.1; done
   new_plot || fail "$name: no plot window came up"
   if [ "$when" = after_plot ]; then
     sleep 1.5  # a person looks at the plot, then types
@@ -163,6 +163,16 @@ run() {
   close_plots
   echo "$wm, $plotter, $name: $( [ -s "$dir/status" ] && echo "ended with status $(cat "$dir/status")" || echo "did not end")"
 }
+
+if [ "$plotter" = qt ]; then
+  # gnuplot_qt's first start on a machine (its fonts, Qt's caches) can take
+  # longer than the program's 5 s bound, after which a plot is the user's
+  # affair: it is started once first, and its window closed again.
+  printf 'plot x\n' | gnuplot -persist >/dev/null 2>&1
+  for _ in $(seq 600); do [ -n "$(plot_windows)" ] && break; sleep 0.1; done
+  [ -n "$(plot_windows)" ] || echo "note: gnuplot-qt's first window did not come up in 60 s"
+  close_plots
+fi
 
 run typed_after_the_plot after_plot at_once
 run typed_ahead before_plot late
