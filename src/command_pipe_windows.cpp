@@ -162,34 +162,6 @@ HWND plot_window()
     return search.found;
 }
 
-// The Win32 world of the wait for the plot (keyboard_policy.h): the
-// command through its process and pipes, the windows through
-// console_keyboard_windows.cpp, one call each.
-struct win32_world {
-    ULONGLONG started;
-    bool ended = false;
-
-    unsigned long long elapsed_ms() const { return GetTickCount64() - started; }
-    bool slice()
-    {
-        ended = WaitForSingleObject(current.process, keyboard_policy::plot_slice_ms) != WAIT_TIMEOUT;
-        hand_on_messages();
-        return ended;
-    }
-    // The plot is looked for only once the command has taken its input,
-    // and not once it has ended.
-    HWND plot() const { return !ended && input_taken() ? plot_window() : nullptr; }
-    HWND keyboard() const { return console_keyboard_window(); }
-    // gnuplot activates its window as it shows it: a plot that has not
-    // taken the foreground by then has been kept from it.
-    unsigned patience_ms() const { return 0; }
-    bool holds_keyboard(HWND plot_now) const { return plot_process_in_front(plot_now); }
-    bool lies_above(HWND plot_now, HWND) const { return plot_lies_above_console(plot_now); }
-    bool overlapping(HWND plot_now, HWND) const { return plot_overlaps_console(plot_now); }
-    bool activate(HWND) const { return give_console_the_foreground(); }
-    void place_behind(HWND plot_now, HWND) const { put_plot_behind_console(plot_now); }
-};
-
 // gnuplot for Windows stays alive while its plot window is open, so waiting
 // for the command to end would hold the first prompt until the user closes
 // the plot. The wait ends when the command has ended (pgnuplot, a stand-in,
@@ -199,8 +171,16 @@ struct win32_world {
 // stays without a window, is then left running.
 void wait_for_plot()
 {
-    win32_world world{GetTickCount64()};
-    keyboard_policy::wait_for_plot<HWND>(world);
+    const ULONGLONG started = GetTickCount64();
+    unsigned settled = 0;
+    bool ended = false;
+    while (!keyboard_policy::plot_wait_over(ended, settled, GetTickCount64() - started)) {
+        ended = WaitForSingleObject(current.process, keyboard_policy::plot_slice_ms) != WAIT_TIMEOUT;
+        hand_on_messages();
+        const HWND plot = !ended && input_taken() ? plot_window() : nullptr;
+        if (plot != nullptr)
+            settled = keyboard_policy::settled_after(settled, keep_plot_behind_console(plot));
+    }
     hand_on_messages();
 }
 

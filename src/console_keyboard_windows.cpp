@@ -19,6 +19,8 @@ namespace {
 
 // The console's keyboard window, found once before the command starts.
 HWND keyboard = nullptr;
+// Whether Windows has refused a hand-back: then none is tried again.
+bool hand_back_refused = false;
 
 void let_the_foreground_go()
 {
@@ -113,39 +115,28 @@ void keep_keyboard_with_console()
     }
 }
 
-HWND console_keyboard_window()
+bool keep_plot_behind_console(HWND plot)
 {
-    return keyboard;
-}
-
-bool plot_process_in_front(HWND plot)
-{
+    if (keyboard == nullptr || plot == nullptr)
+        return false;
+    bool moved = false;
+    // A plot seen in the foreground after a hand-back has taken it again
+    // (gnuplot activates its window as it makes it and as it draws). Windows
+    // lets SetForegroundWindow succeed only for a process it allows (the
+    // foreground process, one it started, the one that received the last
+    // input event, among others) and flashes the taskbar on a refusal.
     const HWND foreground = GetForegroundWindow();
-    return foreground != nullptr && same_process(foreground, plot);
-}
-
-bool plot_lies_above_console(HWND plot)
-{
-    return keyboard_policy::lies_above(plot, keyboard, window_below);
-}
-
-bool plot_overlaps_console(HWND plot)
-{
-    return overlapping(plot, keyboard);
-}
-
-// gnuplot activates its window as it makes it and as it draws. Windows lets
-// SetForegroundWindow succeed only for a process it allows (the foreground
-// process, one it started, the one that received the last input event,
-// among others) and flashes the taskbar on a refusal.
-bool give_console_the_foreground()
-{
-    return SetForegroundWindow(keyboard) != FALSE;
-}
-
-// Where gnuplot put it and as large, without activation and without
-// waiting on the plot's thread.
-void put_plot_behind_console(HWND plot)
-{
-    SetWindowPos(plot, keyboard, 0, 0, 0, 0, keyboard_policy::placement_flags);
+    if (keyboard_policy::hand_back(foreground != nullptr && same_process(foreground, plot), hand_back_refused)) {
+        moved = true;
+        hand_back_refused = !SetForegroundWindow(keyboard);
+    }
+    // Where the plot covers the console, it goes behind it, where gnuplot
+    // put it and as large, without activation and without waiting on the
+    // plot's thread.
+    if (keyboard_policy::put_behind(keyboard_policy::lies_above(plot, keyboard, window_below),
+                                   overlapping(plot, keyboard))) {
+        SetWindowPos(plot, keyboard, 0, 0, 0, 0, keyboard_policy::placement_flags);
+        moved = true;
+    }
+    return moved;
 }

@@ -22,17 +22,12 @@ HWND keyboard_window_of(HWND console, HWND foreground_at_start);
 // A crash leaves the lock to Windows, which lifts it on Alt or a click.
 void keep_keyboard_with_console();
 
-// The Win32 world's calls for the wait for the plot (keyboard_policy.h's
-// loop), one each. The console's keyboard window, found before the command
-// started, or null.
-HWND console_keyboard_window();
-// Whether a window of the plot's process has the foreground.
-bool plot_process_in_front(HWND plot);
-bool plot_lies_above_console(HWND plot);
-bool plot_overlaps_console(HWND plot);
-// SetForegroundWindow for the console's keyboard window; false if refused.
-bool give_console_the_foreground();
-// The plot just behind the console's keyboard window, and nothing else.
-void put_plot_behind_console(HWND plot);
+// While the command pipe waits for the plot; plot is a window the plotting
+// command shows. Puts the plot behind the console, without activating it,
+// where it has come in front of it; and where the plot has nonetheless
+// taken the foreground, hands it back once for that takeover, and never
+// again after a refusal. True when it had to do either: the plot is not
+// settled yet.
+bool keep_plot_behind_console(HWND plot);
 
 #endif

@@ -29,6 +29,15 @@ constexpr bool lock_foreground(bool have_keyboard_window, bool keyboard_window_i
     return have_keyboard_window && keyboard_window_in_front;
 }
 
+// Where the plot's process has taken the foreground, the Windows program
+// hands it back once for that takeover, and never again once Windows has
+// refused: a refusal flashes the taskbar, and asking again would only
+// flash it again.
+constexpr bool hand_back(bool plot_process_in_front, bool refused_before)
+{
+    return plot_process_in_front && !refused_before;
+}
+
 // The plot goes behind the console only where it lies in front of it and
 // covers part of it: a plot beside the console stays where it is, in front
 // of whatever lies between them.
@@ -125,6 +134,14 @@ constexpr episode episode_after(episode e, bool still)
             e.refused = true;
     }
     return e;
+}
+
+// The Windows program's wait: it ends when the command has ended (gnuplot
+// for Windows lives as long as its window), once the plot has settled, or
+// at the bound.
+constexpr bool plot_wait_over(bool command_ended, unsigned settled, unsigned long long waited)
+{
+    return command_ended || settled >= settle_ms || waited >= plot_wait_bound_ms;
 }
 
 // The command's end ends the wait where no plot is up (on Windows, where

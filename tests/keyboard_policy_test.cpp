@@ -25,21 +25,22 @@ TEST(KeyboardPolicy, WaitsOnlyForAConsoleOfItsOwn)
 TEST(KeyboardPolicy, TheDecisionsOnWhatWasSeen)
 {
     struct row {
-        bool first, second, lock, behind, plot;
+        bool first, second, lock, hand, behind, plot;
     };
-    // lock_foreground(have window, it is in front); put_behind(in front of
-    // console, overlapping);
+    // lock_foreground(have window, it is in front); hand_back(plot in
+    // front, refused before); put_behind(in front of console, overlapping);
     // is_plot(visible, of the command), whose process walk is asked only of
     // a visible window.
     const row rows[] = {
-        {false, false, false, false, false},
-        {false, true, false, false, false},
-        {true, false, false, false, false},
-        {true, true, true, true, true},
+        {false, false, false, false, false, false},
+        {false, true, false, false, false, false},
+        {true, false, false, true, false, false},
+        {true, true, true, false, true, true},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.first << " " << r.second);
         EXPECT_EQ(lock_foreground(r.first, r.second), r.lock);
+        EXPECT_EQ(hand_back(r.first, r.second), r.hand);
         EXPECT_EQ(put_behind(r.first, r.second), r.behind);
         bool walked = false;
         const auto of_the_command = [&] {
