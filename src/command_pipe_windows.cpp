@@ -162,6 +162,42 @@ HWND plot_window()
     return search.found;
 }
 
+// The world the wait for the plot sees (keyboard_policy::wait_for_plot):
+// the command through its process and pipes, the windows through
+// console_keyboard_windows.cpp's calls.
+struct win32_world {
+    ULONGLONG started = GetTickCount64();
+    bool ended = false;
+
+    HWND keyboard() const { return console_keyboard_window(); }
+    unsigned long long elapsed_ms() const { return GetTickCount64() - started; }
+    bool slice()
+    {
+        ended = WaitForSingleObject(current.process, keyboard_policy::plot_slice_ms) != WAIT_TIMEOUT;
+        hand_on_messages();
+        return ended;
+    }
+    // The plot does not take the foreground where it is locked: it is
+    // settled once it has stayed put.
+    unsigned patience_ms() const { return 0; }
+    // gnuplot for Windows lives as long as its window: a command that has
+    // ended shows none. One that has not yet taken its input shows none of
+    // the plot's.
+    HWND plot() const { return !ended && input_taken() ? plot_window() : nullptr; }
+    bool holds_keyboard(HWND plot_now) const { return foreground_is_process_of(plot_now); }
+    bool lies_above(HWND a, HWND b) const { return window_lies_above(a, b); }
+    bool overlapping(HWND a, HWND b) const { return windows_overlap(a, b); }
+    bool activate(HWND w) const { return hand_foreground_to(w); }
+    bool place_behind(HWND plot_now, HWND w) const { return place_just_behind(plot_now, w); }
+    bool answers_are_final() const { return true; }
+    bool keeps_a_lock() const { return true; }
+    bool console_of_its_own() const { return ::console_of_its_own(); }
+    bool in_front(HWND w) const { return is_foreground(w); }
+    bool lock() const { return lock_foreground_until_exit(); }
+};
+
+keyboard_policy::lock_state console_lock;
+
 // gnuplot for Windows stays alive while its plot window is open, so waiting
 // for the command to end would hold the first prompt until the user closes
 // the plot. The wait ends when the command has ended (pgnuplot, a stand-in,
@@ -171,16 +207,8 @@ HWND plot_window()
 // stays without a window, is then left running.
 void wait_for_plot()
 {
-    const ULONGLONG started = GetTickCount64();
-    unsigned settled = 0;
-    bool ended = false;
-    while (!keyboard_policy::plot_wait_over(ended, settled, GetTickCount64() - started)) {
-        ended = WaitForSingleObject(current.process, keyboard_policy::plot_slice_ms) != WAIT_TIMEOUT;
-        hand_on_messages();
-        const HWND plot = !ended && input_taken() ? plot_window() : nullptr;
-        if (plot != nullptr)
-            settled = keyboard_policy::settled_after(settled, keep_plot_behind_console(plot));
-    }
+    win32_world world;
+    keyboard_policy::wait_for_plot<HWND>(world, console_lock);
     hand_on_messages();
 }
 
@@ -206,7 +234,11 @@ std::FILE* command_pipe_open(const char* command)
     SetHandleInformation(current.messages, HANDLE_FLAG_INHERIT, 0);
     const bool copied = DuplicateHandle(GetCurrentProcess(), read_end, GetCurrentProcess(), &current.reader, 0,
                                         FALSE, DUPLICATE_SAME_ACCESS);
-    keep_keyboard_with_console();
+    // The first look at the console, before the plotter starts: a console
+    // in use is locked now or not at all.
+    note_console_at_start();
+    win32_world before_start;
+    keyboard_policy::look_at_console<HWND>(before_start, console_lock);
     const bool started = copied && start(command, read_end, messages_write);
     CloseHandle(read_end);
     CloseHandle(messages_write);

@@ -1,8 +1,8 @@
 // The keyboard and the plot window on Windows, by prevention first: the
 // foreground is locked while the user is in the console, so that other
 // processes' SetForegroundWindow calls cannot take it; the hand-back is
-// the fallback for what the lock does not cover. What is decided is
-// keyboard_policy.h's; this file looks at the windows and makes the calls.
+// the fallback for what the lock does not cover. This file looks at the
+// windows and makes the calls; keyboard_policy.h decides.
 #include "console_keyboard_windows.h"
 
 #include <cstdlib>
@@ -17,54 +17,25 @@ static_assert(keyboard_policy::no_size == SWP_NOSIZE && keyboard_policy::no_move
 
 namespace {
 
-// The console's keyboard window, found once before the command starts.
-HWND keyboard = nullptr;
-// Whether Windows has refused a hand-back: then none is tried again.
-bool hand_back_refused = false;
+HWND foreground_at_start = nullptr;
+bool of_its_own = false;
 
 void let_the_foreground_go()
 {
     LockSetForegroundWindow(LSFW_UNLOCK);
 }
 
-// Ctrl+C, Ctrl+Break, the console's close button, logoff and shutdown end
-// the process through the default handling, which calls ExitProcess: no
-// atexit function runs there. So the lock is let go here, on the thread
-// the system starts for the event, and the event is handed on (FALSE) to
-// the default handling, which ends the process as before.
+// Ctrl+C, Ctrl+Break and the console's close button end the process
+// through the default handling, which calls ExitProcess: no atexit
+// function runs there. So the lock is let go here, on the thread the
+// system starts for the event, and the event is handed on (FALSE) to the
+// default handling, which ends the process as before. (Logoff and
+// shutdown are not sent to a console program that has loaded user32.dll,
+// as this one has: the session's end lifts every lock.)
 BOOL WINAPI let_go_on_control_event(DWORD)
 {
     let_the_foreground_go();
     return FALSE;
-}
-
-unsigned processes_in_console()
-{
-    DWORD ids[2];
-    return GetConsoleProcessList(ids, 2);
-}
-
-// The foreground window once a console made for this program alone has had
-// its moment to come forward; at once in a console in use.
-HWND foreground_once_console_is_up()
-{
-    HWND foreground = GetForegroundWindow();
-    if (!keyboard_policy::wait_for_console(processes_in_console()))
-        return foreground;
-    for (unsigned waited = 0; foreground != keyboard && waited < keyboard_policy::console_wait_ms;
-         waited += keyboard_policy::console_slice_ms) {
-        Sleep(keyboard_policy::console_slice_ms);
-        foreground = GetForegroundWindow();
-    }
-    return foreground;
-}
-
-bool same_process(HWND a, HWND b)
-{
-    DWORD pa = 0, pb = 0;
-    GetWindowThreadProcessId(a, &pa);
-    GetWindowThreadProcessId(b, &pb);
-    return pa != 0 && pa == pb;
 }
 
 HWND window_below(HWND w)
@@ -72,24 +43,63 @@ HWND window_below(HWND w)
     return GetWindow(w, GW_HWNDNEXT);
 }
 
-bool overlapping(HWND a, HWND b)
-{
-    RECT ra, rb, common;
-    return GetWindowRect(a, &ra) && GetWindowRect(b, &rb) && IntersectRect(&common, &ra, &rb);
-}
-
 } // namespace
 
-HWND keyboard_window_of(HWND console, HWND foreground_at_start)
+HWND keyboard_window_of(HWND console, HWND fallback)
 {
     if (console == nullptr)
         return nullptr;  // no console: no keyboard of this program's to keep
     // GA_ROOTOWNER walks up parents and owners: the terminal's window for
-    // Windows Terminal's pseudo console window, the console window itself
-    // under conhost.
+    // Windows Terminal's pseudo console window (which the terminal makes
+    // the owner, by its own pull requests, not by the API's pages), the
+    // console window itself under conhost.
     const HWND root = GetAncestor(console, GA_ROOTOWNER);
     const HWND window = root != nullptr ? root : console;
-    return IsWindowVisible(window) ? window : foreground_at_start;
+    return IsWindowVisible(window) ? window : fallback;
+}
+
+void note_console_at_start()
+{
+    foreground_at_start = GetForegroundWindow();
+    DWORD ids[2];
+    of_its_own = keyboard_policy::console_of_its_own(GetConsoleProcessList(ids, 2));
+}
+
+bool console_of_its_own()
+{
+    return of_its_own;
+}
+
+HWND console_keyboard_window()
+{
+    return keyboard_window_of(GetConsoleWindow(), of_its_own ? nullptr : foreground_at_start);
+}
+
+bool is_foreground(HWND w)
+{
+    return w != nullptr && GetForegroundWindow() == w;
+}
+
+bool foreground_is_process_of(HWND w)
+{
+    const HWND foreground = GetForegroundWindow();
+    DWORD in_front = 0, of_w = 0;
+    if (foreground == nullptr)
+        return false;
+    GetWindowThreadProcessId(foreground, &in_front);
+    GetWindowThreadProcessId(w, &of_w);
+    return in_front != 0 && in_front == of_w;
+}
+
+bool window_lies_above(HWND a, HWND b)
+{
+    return keyboard_policy::lies_above(a, b, window_below);
+}
+
+bool windows_overlap(HWND a, HWND b)
+{
+    RECT ra, rb, common;
+    return GetWindowRect(a, &ra) && GetWindowRect(b, &rb) && IntersectRect(&common, &ra, &rb);
 }
 
 // LockSetForegroundWindow: "The foreground process can call the
@@ -102,41 +112,27 @@ HWND keyboard_window_of(HWND console, HWND foreground_at_start)
 // the console loses the focus), not a rule of the API's pages. Microsoft
 // documents no release of the lock when its process ends, so every way
 // out lets it go: exit() and main's return by atexit, the console's events
-// by the control handler.
-void keep_keyboard_with_console()
+// by the control handler; after a refused lock there is nothing to let go.
+bool lock_foreground_until_exit()
 {
-    keyboard = keyboard_window_of(GetConsoleWindow(), GetForegroundWindow());
-    const HWND foreground = keyboard != nullptr ? foreground_once_console_is_up() : nullptr;
-    if (!keyboard_policy::lock_foreground(keyboard != nullptr, foreground == keyboard))
-        return;  // the user is elsewhere: nothing to keep
-    if (LockSetForegroundWindow(LSFW_LOCK)) {
-        std::atexit(let_the_foreground_go);
-        SetConsoleCtrlHandler(let_go_on_control_event, TRUE);
-    }
+    if (!LockSetForegroundWindow(LSFW_LOCK))
+        return false;
+    std::atexit(let_the_foreground_go);
+    SetConsoleCtrlHandler(let_go_on_control_event, TRUE);
+    return true;
 }
 
-bool keep_plot_behind_console(HWND plot)
+// Windows lets SetForegroundWindow succeed only for a process it allows
+// (the foreground process, one it started, the one that received the last
+// input event, among others) and flashes the taskbar on a refusal.
+bool hand_foreground_to(HWND w)
 {
-    if (keyboard == nullptr || plot == nullptr)
-        return false;
-    bool moved = false;
-    // A plot seen in the foreground after a hand-back has taken it again
-    // (gnuplot activates its window as it makes it and as it draws). Windows
-    // lets SetForegroundWindow succeed only for a process it allows (the
-    // foreground process, one it started, the one that received the last
-    // input event, among others) and flashes the taskbar on a refusal.
-    const HWND foreground = GetForegroundWindow();
-    if (keyboard_policy::hand_back(foreground != nullptr && same_process(foreground, plot), hand_back_refused)) {
-        moved = true;
-        hand_back_refused = !SetForegroundWindow(keyboard);
-    }
-    // Where the plot covers the console, it goes behind it, where gnuplot
-    // put it and as large, without activation and without waiting on the
-    // plot's thread.
-    if (keyboard_policy::put_behind(keyboard_policy::lies_above(plot, keyboard, window_below),
-                                   overlapping(plot, keyboard))) {
-        SetWindowPos(plot, keyboard, 0, 0, 0, 0, keyboard_policy::placement_flags);
-        moved = true;
-    }
-    return moved;
+    return SetForegroundWindow(w) != FALSE;
+}
+
+// Where gnuplot put it and as large, without activation and without
+// waiting on the plot's thread.
+bool place_just_behind(HWND plot, HWND w)
+{
+    return SetWindowPos(plot, w, 0, 0, 0, 0, keyboard_policy::placement_flags) != FALSE;
 }

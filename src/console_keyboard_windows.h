@@ -1,6 +1,7 @@
-// The keyboard and the plot window on Windows: the console keeps the
-// keyboard while gnuplot's window comes up beside it. Used by the command
-// pipe; the rules relied on are Microsoft's, named where they are used.
+// The keyboard and the plot window on Windows: what the wait for the plot
+// sees and does, one call each, for command_pipe_windows.cpp's world. What
+// is decided is keyboard_policy.h's; the rules relied on are Microsoft's,
+// named where they are used.
 #ifndef NIBUNHOU_CONSOLE_KEYBOARD_WINDOWS_H
 #define NIBUNHOU_CONSOLE_KEYBOARD_WINDOWS_H
 
@@ -9,25 +10,31 @@
 // The window the user types into for this console: the console's own
 // window under conhost; under Windows Terminal, whose console window is an
 // invisible popup owned by the terminal's window, that owner. Where the
-// console window shows nothing and has no owner (an older terminal), the
-// window that had the foreground when the program started. Null without a
-// console.
-HWND keyboard_window_of(HWND console, HWND foreground_at_start);
+// console window shows nothing and has no owner (an older terminal, or a
+// terminal not up yet), fallback. Null without a console.
+HWND keyboard_window_of(HWND console, HWND fallback);
 
-// Before the plotting command starts. Where the user is in the console (its
-// keyboard window has the foreground; a console made for this program alone
-// is given a moment to come forward), stops other programs from taking the
-// foreground until this program ends: by exit, by main's return, or by a
-// console event (Ctrl+C, Ctrl+Break, the close button, logoff, shutdown).
-// A crash leaves the lock to Windows, which lifts it on Alt or a click.
-void keep_keyboard_with_console();
+// Notes, before the plotting command starts, the foreground window and
+// whether the console was made for this program alone.
+void note_console_at_start();
+bool console_of_its_own();
+// keyboard_window_of this console; in a console of its own, whose user was
+// in no window of it before, null until its window shows.
+HWND console_keyboard_window();
 
-// While the command pipe waits for the plot; plot is a window the plotting
-// command shows. Puts the plot behind the console, without activating it,
-// where it has come in front of it; and where the plot has nonetheless
-// taken the foreground, hands it back once for that takeover, and never
-// again after a refusal. True when it had to do either: the plot is not
-// settled yet.
-bool keep_plot_behind_console(HWND plot);
+bool is_foreground(HWND w);
+// Whether the foreground window is one of w's process.
+bool foreground_is_process_of(HWND w);
+bool window_lies_above(HWND a, HWND b);
+bool windows_overlap(HWND a, HWND b);
+
+// Stops other programs from taking the foreground until this program ends
+// (by exit, by main's return, or by a console event); false if Windows
+// refused.
+bool lock_foreground_until_exit();
+// False if Windows refused.
+bool hand_foreground_to(HWND w);
+// Puts plot just behind w, and nothing else; false if refused.
+bool place_just_behind(HWND plot, HWND w);
 
 #endif

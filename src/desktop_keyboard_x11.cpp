@@ -549,11 +549,18 @@ struct x_world {
         return true;
     }
     // The terminal goes just above the plot: the plot stays where it is and
-    // as large.
-    void place_behind(Window plot_below, Window w) const
+    // as large. Taken as sent, as activate is.
+    bool place_behind(Window plot_below, Window w) const
     {
         ask_window_manager(w, "_NET_RESTACK_WINDOW", source_pager, static_cast<long>(plot_below), above);
+        return true;
     }
+    bool answers_are_final() const { return false; }
+    // X has no lock of the keyboard's owner that a client may take.
+    bool keeps_a_lock() const { return false; }
+    bool console_of_its_own() const { return false; }
+    bool in_front(Window) const { return false; }
+    bool lock() const { return false; }
 };
 
 } // namespace
@@ -586,7 +593,8 @@ char** desktop_keyboard_environment()
 void desktop_keyboard_wait(pid_t session, bool (*ended)(unsigned slice_ms))
 {
     x_world world{session, ended, 0, {{session}, 1}};
-    keyboard_policy::wait_for_plot<Window>(world);
+    keyboard_policy::lock_state no_lock;
+    keyboard_policy::wait_for_plot<Window>(world, no_lock);
     x.close_display(display);
     display = nullptr;
 }

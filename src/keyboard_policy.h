@@ -1,41 +1,38 @@
 // What the program decides about the keyboard and the plot window, as plain
 // functions of what it has seen, so that every platform can test the
 // decisions, and the wait for the plot as one loop over a world of a few
-// observations and actions: the X layer (desktop_keyboard_x11.cpp) is one
-// world, a test's script another. console_keyboard_windows.cpp looks at
-// the Windows windows and makes the calls there. Times are in milliseconds.
+// observations and actions: the Windows layer (command_pipe_windows.cpp,
+// with console_keyboard_windows.cpp's calls) is one world, the X layer
+// (desktop_keyboard_x11.cpp) another, a test's script a third. Times are
+// in milliseconds.
 #ifndef NIBUNHOU_KEYBOARD_POLICY_H
 #define NIBUNHOU_KEYBOARD_POLICY_H
 
 namespace keyboard_policy {
 
-// A console made for this program alone (a double-click, `start`) comes to
-// the foreground a moment after the program has started: it is waited for
-// this long, in slices, before the plotter starts. A console in use, where
-// the user has just typed the command, is not waited for.
-constexpr unsigned console_wait_ms = 500;
-constexpr unsigned console_slice_ms = 10;
+// The foreground is locked only where the user is in the console: a lock
+// taken while another program is in front would stop that program from
+// bringing its own windows forward. A console in use, where the user has
+// just typed the command, is looked at once, before the plotter starts. A
+// console made for this program alone (a double-click, `start`) comes
+// forward a moment after the program has started, later where Windows
+// Terminal starts cold: it is looked at then, and in every slice of the
+// wait for the plot, and locked at the first look that finds its keyboard
+// window in front. A refused lock is not asked for again.
+struct lock_state {
+    bool looked = false;
+    bool locked = false;
+    bool refused = false;
+};
 
-constexpr bool wait_for_console(unsigned processes_in_console)
+constexpr bool console_of_its_own(unsigned processes_in_console)
 {
     return processes_in_console == 1;
 }
 
-// The foreground is locked only where the user is in the console: a lock
-// taken while another program is in front would stop that program from
-// bringing its own windows forward.
-constexpr bool lock_foreground(bool have_keyboard_window, bool keyboard_window_in_front)
+constexpr bool lock_now(const lock_state& l, bool of_its_own, bool keyboard_window_in_front)
 {
-    return have_keyboard_window && keyboard_window_in_front;
-}
-
-// Where the plot's process has taken the foreground, the Windows program
-// hands it back once for that takeover, and never again once Windows has
-// refused: a refusal flashes the taskbar, and asking again would only
-// flash it again.
-constexpr bool hand_back(bool plot_process_in_front, bool refused_before)
-{
-    return plot_process_in_front && !refused_before;
+    return keyboard_window_in_front && !l.locked && !l.refused && (of_its_own || !l.looked);
 }
 
 // The plot goes behind the console only where it lies in front of it and
@@ -107,9 +104,15 @@ constexpr unsigned settled_after(unsigned settled, bool moved)
 // An episode is a state of the windows that the program asks to have
 // ended: the plot holding the keyboard (a takeover, from the moment it took
 // the keyboard from the keyboard window until that has it again), or the
-// plot covering the keyboard window. Each is asked for once an episode; a
-// request refused at once, or ignored until the state has lasted the
-// settle time since, counts as refused, and none is made again: a window
+// plot covering the keyboard window. Each is asked for once an episode. A
+// request refused counts as refused, and none is made again: Windows
+// flashes the taskbar on a refused hand-back, and asking again would only
+// flash it again. Where the system answers for what it did (Windows: the
+// calls return whether it was done), a request granted ends the episode,
+// and the state seen again is a new one (gnuplot activates and raises its
+// window as it makes it and again as it starts to draw). Where it does not
+// (X: a window manager may ignore a client message), a request ignored
+// until the state has lasted the settle time counts as refused: a window
 // manager that ignores a request would ignore it again, and asking every
 // slice would hold the wait up to its bound.
 struct episode {
@@ -124,9 +127,9 @@ constexpr bool ask_once(const episode& e)
 }
 
 // After a slice that saw the state (still) or not.
-constexpr episode episode_after(episode e, bool still)
+constexpr episode episode_after(episode e, bool still, bool answers_final)
 {
-    if (!still)
+    if (!still || (answers_final && e.asked && !e.refused))
         return episode{false, e.refused, 0};
     if (e.asked) {
         e.lasted_since_asked += plot_slice_ms;
@@ -136,20 +139,27 @@ constexpr episode episode_after(episode e, bool still)
     return e;
 }
 
-// The Windows program's wait: it ends when the command has ended (gnuplot
-// for Windows lives as long as its window), once the plot has settled, or
-// at the bound.
-constexpr bool plot_wait_over(bool command_ended, unsigned settled, unsigned long long waited)
-{
-    return command_ended || settled >= settle_ms || waited >= plot_wait_bound_ms;
-}
-
 // The command's end ends the wait where no plot is up (on Windows, where
-// gnuplot lives as long as its window, that is at its end; on X the plot
-// outlives its command, and the wait goes on until the plot has settled).
+// gnuplot lives as long as its window, the plot is gone with it; on X the
+// plot outlives its command, and the wait goes on until it has settled).
 constexpr bool plot_wait_over(bool command_ended, bool plot_up, unsigned settled, unsigned long long waited)
 {
     return (command_ended && !plot_up) || (plot_up && settled >= settle_ms) || waited >= plot_wait_bound_ms;
+}
+
+// A look at the console, before the plotter starts and in every slice of
+// the wait, for the lock, where the system has one.
+template <class Window, class World>
+void look_at_console(World& world, lock_state& lock)
+{
+    if (!world.keeps_a_lock())
+        return;
+    const Window keyboard = world.keyboard();
+    if (lock_now(lock, world.console_of_its_own(), keyboard != Window{} && world.in_front(keyboard))) {
+        lock.locked = world.lock();
+        lock.refused = !lock.locked;
+    }
+    lock.looked = true;
 }
 
 // The wait for the plot, from the moment the line was written, with the
@@ -168,16 +178,24 @@ constexpr bool plot_wait_over(bool command_ended, bool plot_up, unsigned settled
 //   holds_keyboard(plot)    whether the plot (its process) has the keyboard
 //   lies_above(a, b), overlapping(a, b)
 //   activate(w)             asks for w to get the keyboard; false if refused
-//   place_behind(plot, w)   puts the plot just behind w, nothing else
+//   place_behind(plot, w)   puts the plot just behind w, nothing else; false
+//                           if refused
+//   answers_are_final()     whether activate and place_behind say what was
+//                           done (Windows), or only that it was asked (X)
+//   keeps_a_lock()          whether the system can lock the foreground
+//                           (Windows); then also, for look_at_console:
+//   console_of_its_own(), in_front(w), lock() (false if refused)
 template <class Window, class World>
-void wait_for_plot(World& world)
+void wait_for_plot(World& world, lock_state& lock)
 {
     unsigned settled = 0, up_ms = 0;
     bool ended = false, plot_up = false, taken = false;
     episode takeover{}, covering{};
+    const bool final_answers = world.answers_are_final();
     const auto settled_so_far = [&] { return taken || up_ms >= world.patience_ms() ? settled : 0; };
     while (!plot_wait_over(ended, plot_up, settled_so_far(), world.elapsed_ms())) {
         ended = world.slice();
+        look_at_console<Window>(world, lock);
         const Window plot = world.plot();
         plot_up = plot != Window{};
         if (!plot_up)
@@ -194,16 +212,16 @@ void wait_for_plot(World& world)
             takeover.refused = !world.activate(keyboard);
             moved = true;
         } else {
-            takeover = episode_after(takeover, plot_holds_keyboard);
+            takeover = episode_after(takeover, plot_holds_keyboard, final_answers);
         }
         const bool covers = keyboard != Window{}
                             && put_behind(world.lies_above(plot, keyboard), world.overlapping(plot, keyboard));
         if (covers && ask_once(covering)) {
             covering.asked = true;
-            world.place_behind(plot, keyboard);
+            covering.refused = !world.place_behind(plot, keyboard);
             moved = true;
         } else {
-            covering = episode_after(covering, covers);
+            covering = episode_after(covering, covers, final_answers);
         }
         settled = settled_after(settled, moved);
     }

@@ -3,6 +3,7 @@
 
 #include "command_pipe.h"
 #include "plot_command.h"
+#include "plotter_search.h"
 #include "polynomial.h"
 #include "routines.h"
 
@@ -40,7 +41,8 @@ static_assert(the_plot_line.bytes[line_length - 1] == '\n' && the_plot_line.byte
 
 int gnuyobidasi()
 {
-    std::FILE* pipe = command_pipe_open(plot_command);
+    const char* command = plotting_command(plot_command, plot_command_is_default);
+    std::FILE* pipe = command != nullptr ? command_pipe_open(command) : nullptr;
     if (pipe != nullptr)
         command_pipe_write_and_close(pipe, the_plot_line.bytes, line_length);  // no terminating zero
     return 0;

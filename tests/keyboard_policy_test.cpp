@@ -13,34 +13,48 @@ namespace {
 
 using namespace keyboard_policy;
 
-TEST(KeyboardPolicy, WaitsOnlyForAConsoleOfItsOwn)
+TEST(KeyboardPolicy, WhenTheForegroundIsLocked)
 {
-    EXPECT_TRUE(wait_for_console(1)) << "a console made for the program alone";
+    EXPECT_TRUE(console_of_its_own(1)) << "a console made for the program alone";
     for (unsigned processes : {0u, 2u, 3u})
-        EXPECT_FALSE(wait_for_console(processes)) << processes << " processes in the console";
-    EXPECT_LE(console_wait_ms, 1000u) << "a start must not be held up for long";
-    EXPECT_EQ(console_wait_ms % console_slice_ms, 0u);
+        EXPECT_FALSE(console_of_its_own(processes)) << processes << " processes in the console";
+    struct row {
+        lock_state l;
+        bool of_its_own, in_front, lock;
+    };
+    const lock_state first{}, later{true, false, false}, locked{true, true, false}, refused{true, false, true};
+    const row rows[] = {
+        {first, false, true, true},     // a console in use, the user in it: at once
+        {first, false, false, false},   // the user elsewhere
+        {later, false, true, false},    // a console in use is looked at once only
+        {first, true, true, true},      // a console of its own, in front at once
+        {later, true, true, true},      // ... or at a later look
+        {later, true, false, false},    // not yet in front
+        {locked, true, true, false},    // locked once
+        {refused, true, true, false},   // refused: not asked again
+        {refused, false, true, false},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(lock_now(r.l, r.of_its_own, r.in_front), r.lock)
+            << "looked " << r.l.looked << " locked " << r.l.locked << " refused " << r.l.refused << " of its own "
+            << r.of_its_own << " in front " << r.in_front;
 }
 
 TEST(KeyboardPolicy, TheDecisionsOnWhatWasSeen)
 {
     struct row {
-        bool first, second, lock, hand, behind, plot;
+        bool first, second, behind, plot;
     };
-    // lock_foreground(have window, it is in front); hand_back(plot in
-    // front, refused before); put_behind(in front of console, overlapping);
-    // is_plot(visible, of the command), whose process walk is asked only of
-    // a visible window.
+    // put_behind(in front of console, overlapping); is_plot(visible, of the
+    // command), whose process walk is asked only of a visible window.
     const row rows[] = {
-        {false, false, false, false, false, false},
-        {false, true, false, false, false, false},
-        {true, false, false, true, false, false},
-        {true, true, true, false, true, true},
+        {false, false, false, false},
+        {false, true, false, false},
+        {true, false, false, false},
+        {true, true, true, true},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.first << " " << r.second);
-        EXPECT_EQ(lock_foreground(r.first, r.second), r.lock);
-        EXPECT_EQ(hand_back(r.first, r.second), r.hand);
         EXPECT_EQ(put_behind(r.first, r.second), r.behind);
         bool walked = false;
         const auto of_the_command = [&] {
@@ -132,91 +146,141 @@ TEST(KeyboardPolicy, TheWaitEndsOnceThePlotHasSettled)
 }
 
 // A scripted world for the wait: the windows are numbers (0 none, 1 the
-// keyboard window, 2 the plot), time runs in the wait's slices, and what
-// the plot, the window manager and the command do comes from the script.
-constexpr int keyboard = 1, the_plot = 2;
+// keyboard window (typed_in), 2 the plot, 3 a window elsewhere, where the user was),
+// time runs in the wait's slices, and what the plot, the window manager or
+// Windows, the console and the command do comes from the script.
+constexpr int typed_in = 1, the_plot = 2, elsewhere = 3;
 constexpr unsigned never = ~0u;
 
 struct script {
-    unsigned keyboard_known_at = 0;  // when the keyboard window can be told
+    bool windows = false;              // Windows' answers and lock; else X's
+    bool of_its_own = false;           // Windows: a console made for the program
+    unsigned console_forward_at = 0;   // Windows: when its window shows and comes forward
+    unsigned keyboard_known_at = 0;    // X: when the terminal's window can be told
     unsigned plot_up_at = 100;
     unsigned command_ends_at = never;  // and every process it left
-    std::vector<unsigned> plot_takes_keyboard_at = {100};
-    bool activation_refused = false;  // at once (Windows)
-    bool activation_ignored = false;  // the request has no effect (X)
+    std::vector<unsigned> plot_takes_keyboard_at = {100};  // and raises itself
+    bool lock_refused = false;
+    bool activation_refused = false;   // at once (Windows)
+    bool activation_ignored = false;   // the request has no effect (X)
     bool plot_maps_over_keyboard = true;
     bool overlapping = true;
-    bool placement_ignored = false;  // the window manager leaves the order as it is (X)
+    bool placement_ignored = false;    // the window manager leaves the order as it is (X)
     unsigned patience = 0;
 };
 
 struct scripted_world {
     script s;
     unsigned long long now = 0;
-    int foreground_window = keyboard;
+    int foreground_window = 0;
     bool plot_above = false;
-    std::vector<unsigned long long> activations, placements;
+    bool locked = false;
+    std::vector<unsigned long long> activations, placements, locks;
     unsigned next_takeover = 0;
 
+    explicit scripted_world(const script& with) : s(with)
+    {
+        foreground_window = s.console_forward_at == 0 ? typed_in : elsewhere;
+    }
     unsigned long long elapsed_ms() const { return now; }
     bool slice()
     {
         now += plot_slice_ms;
         if (now == s.plot_up_at)
             plot_above = s.plot_maps_over_keyboard;
+        if (now == s.console_forward_at)
+            foreground_window = typed_in;
         while (next_takeover < s.plot_takes_keyboard_at.size() && s.plot_takes_keyboard_at[next_takeover] <= now) {
-            foreground_window = the_plot;
-            plot_above = s.plot_maps_over_keyboard;  // raised as it takes the keyboard
+            if (!locked)
+                foreground_window = the_plot;
+            plot_above = s.plot_maps_over_keyboard;  // raised, locked or not
             ++next_takeover;
         }
         return now >= s.command_ends_at;
     }
-    int keyboard_window() const { return now >= s.keyboard_known_at ? keyboard : 0; }
+    int keyboard() const
+    {
+        if (s.windows)
+            return !s.of_its_own || now >= s.console_forward_at ? typed_in : 0;
+        return now >= s.keyboard_known_at ? typed_in : 0;
+    }
     unsigned patience_ms() const { return s.patience; }
-    int plot() const { return now >= s.plot_up_at ? the_plot : 0; }
+    // On Windows the plot lives as long as its command; on X it outlives it.
+    int plot() const { return now >= s.plot_up_at && (!s.windows || now < s.command_ends_at) ? the_plot : 0; }
     bool holds_keyboard(int plot_window) const { return foreground_window == plot_window; }
-    bool lies_above(int a, int b) const { return a == the_plot && b == keyboard && plot_above; }
+    bool lies_above(int a, int b) const { return a == the_plot && b == typed_in && plot_above; }
     bool overlapping(int, int) const { return s.overlapping; }
     bool activate(int w)
     {
-        EXPECT_EQ(w, keyboard);
+        EXPECT_EQ(w, typed_in);
         activations.push_back(now);
         if (s.activation_refused || s.activation_ignored)
             return !s.activation_refused;
-        foreground_window = keyboard;
+        foreground_window = typed_in;
         return true;
     }
-    void place_behind(int plot_window, int w)
+    bool place_behind(int plot_window, int w)
     {
         EXPECT_EQ(plot_window, the_plot);
-        EXPECT_EQ(w, keyboard);
+        EXPECT_EQ(w, typed_in);
         placements.push_back(now);
         plot_above = s.placement_ignored;
+        return true;
+    }
+    bool answers_are_final() const { return s.windows; }
+    bool keeps_a_lock() const { return s.windows; }
+    bool console_of_its_own() const { return s.of_its_own; }
+    bool in_front(int w) const { return foreground_window == w; }
+    bool lock()
+    {
+        EXPECT_TRUE(s.windows) << "no lock on X";
+        EXPECT_FALSE(locked) << "locked twice";
+        locks.push_back(now);
+        locked = !s.lock_refused;
+        return locked;
     }
 };
 
-// The loop asks keyboard(); the scripted world calls it keyboard_window()
-// to keep apart the window and the constant.
-struct world_under_test : scripted_world {
-    int keyboard() const { return keyboard_window(); }
+struct outcome {
+    std::size_t activations, placements;
+    unsigned long long ends_at;  // ms after the line
+    int keyboard_with;
+    unsigned long long locked_at;  // never: not locked
 };
 
-TEST(KeyboardWait, ScriptedWorlds)
+// As the command pipe runs it: a look at the console before the plotter
+// starts, then the wait.
+outcome run(const script& s, bool* lock_kept = nullptr)
 {
-    struct row {
-        const char* what;
-        script s;
-        std::size_t activations, placements;
-        unsigned long long ends_at;  // ms after the line
-        int keyboard_with;
-    };
+    scripted_world world(s);
+    lock_state lock;
+    look_at_console<int>(world, lock);
+    wait_for_plot<int>(world, lock);
+    if (lock_kept != nullptr)
+        *lock_kept = lock.locked;
+    EXPECT_EQ(lock.locked, world.locked) << "the lock as the program holds it and as the world does";
+    return {world.activations.size(), world.placements.size(), world.now, world.foreground_window,
+            world.locks.empty() || !world.locked ? never : world.locks.front()};
+}
+
+void expect_outcome(const char* what, const script& s, const outcome& want)
+{
+    SCOPED_TRACE(what);
+    const outcome got = run(s);
+    EXPECT_EQ(got.activations, want.activations);
+    EXPECT_EQ(got.placements, want.placements);
+    EXPECT_EQ(got.ends_at, want.ends_at);
+    EXPECT_EQ(got.keyboard_with, want.keyboard_with);
+    EXPECT_EQ(got.locked_at, want.locked_at);
+}
+
+TEST(KeyboardWait, ScriptedXWorlds)
+{
     const unsigned settle = settle_ms, bound = plot_wait_bound_ms;
     script beside;
     beside.overlapping = false;
     script under;
     under.plot_maps_over_keyboard = false;
-    script refused;
-    refused.activation_refused = true;
     script ignored;
     ignored.activation_ignored = true;
     script raised_again;  // as gnuplot raises its window again as it draws
@@ -245,36 +309,102 @@ TEST(KeyboardWait, ScriptedWorlds)
     script late_plot;  // comes up after the bound: left alone
     late_plot.plot_up_at = 6000;
     late_plot.plot_takes_keyboard_at = {6000};
-    const row rows[] = {
-        {"over the keyboard window, taking the keyboard", {}, 1, 1, 100 + settle, keyboard},
-        {"beside it: no placement", beside, 1, 0, 100 + settle, keyboard},
-        {"under it: no placement", under, 1, 0, 100 + settle, keyboard},
-        {"a refused hand-back is not asked again", refused, 1, 1, 100 + settle, the_plot},
-        {"an ignored request counts as refused once the plot has held the keyboard for the settle time", ignored,
-         1, 1, 100 + settle, the_plot},
-        {"a second takeover is a takeover of its own", raised_again, 2, 2, 240 + settle, keyboard},
-        {"an ignored placement is not asked again", placement_ignored, 1, 1, 100 + settle, keyboard},
-        {"both ignored: the wait still settles", both_ignored, 1, 1, 100 + settle, the_plot},
-        {"a plot that takes nothing is only placed", no_focus, 0, 1, 100 + settle, keyboard},
-        {"a late takeover, within the patience", late_takeover, 1, 2, 700 + settle, keyboard},
-        {"no takeover: the patience (from the slice that first saw the plot), then settled", no_takeover_patient, 0, 1,
-         100 - plot_slice_ms + 1000, keyboard},
-        {"the keyboard window told late", late_keyboard, 1, 1, 240 + settle, keyboard},
-        {"no plot, the command ended", no_plot_command_ends, 0, 0, 60, keyboard},
-        {"no plot and the command stays: the bound", no_plot_ever, 0, 0, bound, keyboard},
-        {"the command ends once the plot is up: the plot still settles", plot_outlives_command, 1, 1, 100 + settle, keyboard},
-        {"a plot later than the bound", late_plot, 0, 0, bound, keyboard},
-    };
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.what);
-        world_under_test world;
-        world.s = r.s;
-        wait_for_plot<int>(world);
-        EXPECT_EQ(world.activations.size(), r.activations);
-        EXPECT_EQ(world.placements.size(), r.placements);
-        EXPECT_EQ(world.now, r.ends_at);
-        EXPECT_EQ(world.foreground_window, r.keyboard_with);
-    }
+    expect_outcome("over the keyboard window, taking the keyboard", {}, {1, 1, 100 + settle, typed_in, never});
+    expect_outcome("beside it: no placement", beside, {1, 0, 100 + settle, typed_in, never});
+    expect_outcome("under it: no placement", under, {1, 0, 100 + settle, typed_in, never});
+    expect_outcome("an ignored request counts as refused once the plot has held the keyboard for the settle time",
+                   ignored, {1, 1, 100 + settle, the_plot, never});
+    expect_outcome("a second takeover is a takeover of its own", raised_again, {2, 2, 240 + settle, typed_in, never});
+    expect_outcome("an ignored placement is not asked again", placement_ignored, {1, 1, 100 + settle, typed_in, never});
+    expect_outcome("both ignored: the wait still settles", both_ignored, {1, 1, 100 + settle, the_plot, never});
+    expect_outcome("a plot that takes nothing is only placed", no_focus, {0, 1, 100 + settle, typed_in, never});
+    expect_outcome("a late takeover, within the patience", late_takeover, {1, 2, 700 + settle, typed_in, never});
+    expect_outcome("no takeover: the patience (from the slice that first saw the plot), then settled",
+                   no_takeover_patient, {0, 1, 100 - plot_slice_ms + 1000, typed_in, never});
+    expect_outcome("the keyboard window told late", late_keyboard, {1, 1, 240 + settle, typed_in, never});
+    expect_outcome("no plot, the command ended", no_plot_command_ends, {0, 0, 60, typed_in, never});
+    expect_outcome("no plot and the command stays: the bound", no_plot_ever, {0, 0, bound, typed_in, never});
+    expect_outcome("the command ends once the plot is up: the plot still settles", plot_outlives_command,
+                   {1, 1, 100 + settle, typed_in, never});
+    expect_outcome("a plot later than the bound", late_plot, {0, 0, bound, typed_in, never});
+}
+
+TEST(KeyboardWait, ScriptedWindowsWorlds)
+{
+    const unsigned settle = settle_ms, bound = plot_wait_bound_ms;
+    script used;  // typed in a console in use: the plot is kept from the foreground
+    used.windows = true;
+    script used_elsewhere = used;  // the user in another program
+    used_elsewhere.console_forward_at = never;
+    script at_once = used;  // a console of its own, in front before the plotter starts
+    at_once.of_its_own = true;
+    script after_300 = at_once;  // ... after 300 ms, with the plot up before it
+    after_300.console_forward_at = 300;
+    script after_2s = at_once;  // a terminal that starts cold, after the plot has settled
+    after_2s.console_forward_at = 2000;
+    after_2s.plot_up_at = 100;
+    script before_plot = at_once;  // forward after 60 ms, the plot at 400
+    before_plot.console_forward_at = 60;
+    before_plot.plot_up_at = 400;
+    before_plot.plot_takes_keyboard_at = {400};
+    script never_forward = at_once;
+    never_forward.console_forward_at = never;
+    script beside = used;
+    beside.overlapping = false;
+    script behind = used;
+    behind.plot_maps_over_keyboard = false;
+    script shown_late = used;  // hidden first, shown at 700
+    shown_late.plot_up_at = 700;
+    shown_late.plot_takes_keyboard_at = {700};
+    script raised_after_placements = used;  // as gnuplot raises its window while it starts to draw
+    raised_after_placements.plot_takes_keyboard_at = {100, 140, 180};
+    script lock_refused = used;
+    lock_refused.lock_refused = true;
+    script both_refused = lock_refused;
+    both_refused.activation_refused = true;
+    script ended = used;  // pgnuplot, a stand-in, or nothing found: the command ends
+    ended.plot_up_at = never;
+    ended.plot_takes_keyboard_at = {};
+    ended.command_ends_at = 40;
+    script plot_and_end = used;  // gnuplot ends: its window has gone
+    plot_and_end.command_ends_at = 200;
+    expect_outcome("a console in use: locked before the plotter starts, the plot put behind it", used,
+                   {0, 1, 100 + settle, typed_in, 0});
+    expect_outcome("the user elsewhere: no lock; the plot's takeover handed back", used_elsewhere,
+                   {1, 1, 100 + settle, typed_in, never});
+    expect_outcome("a console of its own, in front at once", at_once, {0, 1, 100 + settle, typed_in, 0});
+    expect_outcome("forward after 300 ms, over a plot that took the foreground: locked then, the plot put behind",
+                   after_300, {0, 1, 300 + settle, typed_in, 300});
+    expect_outcome("forward after 2 s: the plot had settled with nothing to keep", after_2s,
+                   {0, 0, 100 - plot_slice_ms + settle, the_plot, never});
+    expect_outcome("forward before the plot: locked first", before_plot, {0, 1, 400 + settle, typed_in, 60});
+    expect_outcome("never forward: nothing kept", never_forward, {0, 0, 100 - plot_slice_ms + settle, the_plot, never});
+    expect_outcome("a plot beside the console stays there", beside, {0, 0, 100 - plot_slice_ms + settle, typed_in, 0});
+    expect_outcome("a plot behind the console stays there", behind, {0, 0, 100 - plot_slice_ms + settle, typed_in, 0});
+    expect_outcome("hidden first, shown later", shown_late, {0, 1, 700 + settle, typed_in, 0});
+    expect_outcome("raised again after each placement: placed again each time", raised_after_placements,
+                   {0, 3, 180 + settle, typed_in, 0});
+    expect_outcome("a refused lock: the takeover handed back, once", lock_refused, {1, 1, 100 + settle, typed_in, never});
+    expect_outcome("a refused hand-back is not asked again", both_refused, {1, 1, 100 + settle, the_plot, never});
+    expect_outcome("no plot, the command ended", ended, {0, 0, 40, typed_in, 0});
+    expect_outcome("the plot gone with its command", plot_and_end, {0, 1, 200, typed_in, 0});
+    expect_outcome("bound", [] {
+        script s;
+        s.windows = true;
+        s.plot_up_at = never;
+        s.plot_takes_keyboard_at = {};
+        return s;
+    }(), {0, 0, bound, typed_in, 0});
+}
+
+TEST(KeyboardWait, ARefusedLockIsNotKept)
+{
+    script s;
+    s.windows = true;
+    s.lock_refused = true;
+    bool kept = true;
+    run(s, &kept);
+    EXPECT_FALSE(kept) << "a refused lock has nothing to let go at the end";
 }
 
 TEST(KeyboardWait, TheEpisodeRule)
@@ -283,16 +413,22 @@ TEST(KeyboardWait, TheEpisodeRule)
     EXPECT_TRUE(ask_once(e));
     e.asked = true;
     EXPECT_FALSE(ask_once(e)) << "asked once an episode";
-    e = episode_after(e, false);
+    e = episode_after(e, false, false);
     EXPECT_TRUE(ask_once(e)) << "the state ended: a new episode may be asked for";
     e.asked = true;
     for (unsigned lasted = 0; lasted + plot_slice_ms < settle_ms; lasted += plot_slice_ms) {
-        e = episode_after(e, true);
+        e = episode_after(e, true, false);
         EXPECT_FALSE(e.refused) << "lasted " << lasted + plot_slice_ms << " ms";
     }
-    e = episode_after(e, true);
+    e = episode_after(e, true, false);
     EXPECT_TRUE(e.refused) << "ignored for the settle time";
-    EXPECT_FALSE(ask_once(episode_after(e, false))) << "never again once refused";
+    EXPECT_FALSE(ask_once(episode_after(e, false, false))) << "never again once refused";
+
+    episode granted{true, false, 0};
+    EXPECT_TRUE(ask_once(episode_after(granted, true, true))) << "a granted request, the state seen again: a new one";
+    episode refused{true, true, 0};
+    EXPECT_FALSE(ask_once(episode_after(refused, true, true)));
+    EXPECT_FALSE(ask_once(episode_after(refused, false, true))) << "never again once refused";
 }
 
 } // namespace

@@ -1,0 +1,97 @@
+// Where gnuplot is on Windows: this file looks at the environment, the
+// registry and the disk; what is chosen is plotter_location.h's.
+#include "plotter_search.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "plotter_location.h"
+
+namespace {
+
+bool is_file(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::string current_folder()
+{
+    char buffer[MAX_PATH + 1];
+    const DWORD length = GetCurrentDirectoryA(sizeof buffer, buffer);
+    return length > 0 && length < sizeof buffer ? std::string(buffer, length) : std::string();
+}
+
+// Whether cmd.exe would find pgnuplot or gnuplot by name.
+bool on_search_path()
+{
+    using namespace plotter_location;
+    const std::vector<std::string> folders =
+        search_folders(current_folder(), std::getenv("NoDefaultCurrentDirectoryInExePath") == nullptr,
+                       std::getenv("PATH"));
+    const std::vector<std::string> exts = extensions(std::getenv("PATHEXT"));
+    for (const char* name : {"pgnuplot", "gnuplot"})
+        for (const std::string& file : search_path_files(folders, exts, name))
+            if (is_file(file))
+                return true;
+    return false;
+}
+
+// The folder an installer's uninstall entry records, or empty. The 64-bit
+// installer writes the 64-bit view, a 32-bit one the 32-bit view; a
+// per-user installation writes the user's key.
+std::string recorded_folder(HKEY root, REGSAM view)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, plotter_location::uninstall_key, 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS)
+        return "";
+    char buffer[MAX_PATH + 1];
+    DWORD size = sizeof buffer;
+    // RRF_RT_REG_SZ: a string value only, and RegGetValue ends it with a NUL.
+    const bool read = RegGetValueA(key, nullptr, plotter_location::install_location, RRF_RT_REG_SZ, nullptr, buffer,
+                                   &size) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return read ? std::string(buffer) : std::string();
+}
+
+std::vector<std::string> recorded_folders()
+{
+    std::vector<std::string> folders;
+    for (const HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+        for (const REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+            const std::string folder = recorded_folder(root, view);
+            if (!folder.empty())
+                folders.push_back(folder);
+        }
+    return folders;
+}
+
+std::vector<std::string> program_files_folders()
+{
+    std::vector<std::string> folders;
+    for (const char* name : {"ProgramFiles", "ProgramFiles(x86)"}) {
+        const char* folder = std::getenv(name);
+        if (folder != nullptr && *folder != '\0' && (folders.empty() || folders.front() != folder))
+            folders.push_back(folder);
+    }
+    return folders;
+}
+
+} // namespace
+
+const char* plotting_command(const char* configured, bool configured_is_default)
+{
+    if (!configured_is_default)
+        return configured;
+    static std::string command;
+    const plotter_location::choice chosen =
+        plotter_location::choose(configured, on_search_path(), recorded_folders(), program_files_folders(), is_file);
+    if (!chosen.message.empty())
+        std::fprintf(stderr, "%s\n", chosen.message.c_str());
+    command = chosen.command;
+    return command.empty() ? nullptr : command.c_str();
+}
