@@ -336,6 +336,8 @@ TEST(KeyboardWait, ScriptedWindowsWorlds)
     used.windows = true;
     script used_elsewhere = used;  // the user in another program
     used_elsewhere.console_forward_at = never;
+    script used_returns = used_elsewhere;  // ... who comes back to the console at 200 ms
+    used_returns.console_forward_at = 200;
     script at_once = used;  // a console of its own, in front before the plotter starts
     at_once.of_its_own = true;
     script after_300 = at_once;  // ... after 300 ms, with the plot up before it
@@ -372,6 +374,7 @@ TEST(KeyboardWait, ScriptedWindowsWorlds)
                    {0, 1, 100 + settle, typed_in, 0});
     expect_outcome("the user elsewhere: no lock; the plot's takeover handed back", used_elsewhere,
                    {1, 1, 100 + settle, typed_in, never});
+    expect_outcome("a console in use is looked at once only", used_returns, {1, 1, 100 + settle, typed_in, never});
     expect_outcome("a console of its own, in front at once", at_once, {0, 1, 100 + settle, typed_in, 0});
     expect_outcome("forward after 300 ms, over a plot that took the foreground: locked then, the plot put behind",
                    after_300, {0, 1, 300 + settle, typed_in, 300});

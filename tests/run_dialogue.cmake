@@ -316,12 +316,17 @@ if(recorded)
 endif()
 
 if(PLOTTER STREQUAL "missing")
-  # The command interpreter says once that it found no plotting command.
+  # The command interpreter says once that it found no plotting command;
+  # on Windows the program does, where it has looked.
   file(STRINGS ${dir}/error complaints)
   list(LENGTH complaints lines)
   if(NOT lines EQUAL 1)
     file(READ ${dir}/error error)
     message(FATAL_ERROR "want one line on standard error, got ${lines}:\n${error}")
+  endif()
+  file(READ ${dir}/error complaint)
+  if(TARGET_WINDOWS AND NOT complaint MATCHES "^gnuplot not found \\(looked on PATH, .*\\): no plot; install gnuplot for Windows from gnuplot.info\r?\n$")
+    message(FATAL_ERROR "the line on standard error does not say where gnuplot was looked for: ${complaint}")
   endif()
 endif()
 if(PLOTTER STREQUAL "record")

@@ -11,7 +11,7 @@
 //   stubborn  notes its process id and stays for a minute without reading
 // and, as gnuplot for Windows treats its window, where there is a desktop:
 //   window    reads, then shows a window with SW_SHOWNORMAL and raises it
-//             with BringWindowToTop, again half a second later, and stays
+//             with BringWindowToTop, again 0.2 s later, and stays
 //   window_late      the same, six seconds after its input: after the
 //                    program's wait, once the first prompt is up
 //   window_elsewhere starts itself again as "window" and ends, as gnuplot's
@@ -38,7 +38,8 @@ std::string own_name(const char* path)
 }
 
 // A window as gnuplot's windows terminal shows it: activated as it is made,
-// raised on the plot, raised again as it draws; then it stays a minute.
+// raised on the plot, raised again as it draws (within the program's
+// settle time, as gnuplot's drawing is); then it stays a minute.
 void show_window_as_gnuplot_does(DWORD delay_ms)
 {
     Sleep(delay_ms);
@@ -55,7 +56,7 @@ void show_window_as_gnuplot_does(DWORD delay_ms)
         MSG m;
         while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageA(&m);
-        if (tick == 5)
+        if (tick == 2)
             BringWindowToTop(w);
         Sleep(100);
     }

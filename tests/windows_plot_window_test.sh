@@ -7,14 +7,15 @@
 # program as users start it: in a console of its own (the answers typed
 # must reach it with the plot up), with its output read through a pipe, and
 # into a file that must be free once it has ended.
-#   windows_plot_window_test.sh GNUPLOT_EXE PROGRAM CURVE_SHARE INPUT EXPECTED WORK_DIR [STANDIN]
+#   windows_plot_window_test.sh GNUPLOT_EXE PROGRAM CURVE_SHARE INPUT EXPECTED WORK_DIR [STANDIN [WINDOW_ORDER]]
 # STANDIN, the stand-in plotter, adds relay-traced runs with stand-ins that
-# treat their windows as gnuplot does.
+# treat their windows as gnuplot does; WINDOW_ORDER (window_order.exe) the
+# Z order read back after the wait.
 # GNUPLOT_EXE empty: skipped. The prefix (NIBUNHOU_WINEPREFIX, else one in
 # WORK_DIR) is prepared by prepare-wineprefix.sh beside gnuplot's bin folder,
 # once; the test starts and ends its wineserver, so it runs alone.
 set -uo pipefail
-gnuplot=$1 program=$2 curve_share=$3 input=$4 expected=$5 work=$6 standin=${7:-}
+gnuplot=$1 program=$2 curve_share=$3 input=$4 expected=$5 work=$6 standin=${7:-} window_order=${8:-}
 here=$(cd "$(dirname "$0")/.." && pwd)
 wine_run=$here/cmake/wine-run.sh
 . "$here/tests/support/own_child.sh"
@@ -35,12 +36,22 @@ work=$(cd "$work" && pwd)
 program=$(readlink -f "$program") curve_share=$(readlink -f "$curve_share")
 input=$(readlink -f "$input") expected=$(readlink -f "$expected")
 [ -z "$standin" ] || standin=$(readlink -f "$standin")
+[ -z "$window_order" ] || window_order=$(readlink -f "$window_order")
 # The prefix of the other Windows tests: NIBUNHOU_WINEPREFIX where it is set,
 # as cmake/wine-run.sh has it, else the build's; or one of this folder's own.
 prefix=${NIBUNHOU_WINEPREFIX:-${NIBUNHOU_BUILD_WINEPREFIX:-$work/prefix}}
 export NIBUNHOU_WINEPREFIX=$prefix WINEPREFIX=$prefix WINEDEBUG=-all
 x_server=
+# Where gnuplot's installer puts it, and the key it records it under: this
+# test puts gnuplot there for a while, and takes it away again.
+program_files_gnuplot="$prefix/drive_c/Program Files/gnuplot"
+install_record='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\{AB419AC3-9BC1-4EC5-A75B-4D8870DD651F}_is1'
+as_installed_nowhere() {
+  rm -rf "$program_files_gnuplot"
+  wine reg delete "$install_record" /f /reg:64 >/dev/null 2>&1 </dev/null
+}
 cleanup() {
+  as_installed_nowhere
   wineserver -k >/dev/null 2>&1
   [ -z "$x_server" ] || end_own_child "$x_server" 2>/dev/null
 }
@@ -107,6 +118,45 @@ close_plots() {
   [ -z "$(gnuplots)" ] || fail "gnuplot is still running after its window was closed ($1): $(gnuplots)"
 }
 close_plots "first run"
+
+# gnuplot where its installer put it, with PATH not naming it: in Program
+# Files; recorded in the registry, as the installer records it, in a
+# folder elsewhere whose name has blanks and an ampersand; and in Program
+# Files with a stand-in on PATH, which is the one that runs.
+as_installed_nowhere
+installed_run() {
+  rm -rf "$work/installed"
+  mkdir -p "$work/installed"
+  (cd "$work/installed" && WINEPATH=${2:-} timeout 30 "$wine_run" "$program" <"$input" >output 2>error)
+  status=$?
+  [ "$status" = 0 ] || fail "$1: exit status $status, want 0"
+  cmp -s "$work/installed/output" "$expected" || fail "$1: the dialogue differs (see $work/installed/output)"
+  [ ! -s "$work/installed/error" ] || fail "$1: the program said: $(cat "$work/installed/error")"
+}
+mkdir -p "$program_files_gnuplot/bin"
+cp "$gnuplot" "$program_files_gnuplot/bin/gnuplot.exe"
+installed_run "in Program Files"
+[ -n "$(gnuplots)" ] || fail "in Program Files: no gnuplot is running after the program ended"
+close_plots "in Program Files"
+rm -rf "$program_files_gnuplot"
+elsewhere="$work/my plots & more"
+mkdir -p "$elsewhere/bin"
+cp "$gnuplot" "$elsewhere/bin/gnuplot.exe"
+wine reg add "$install_record" /v InstallLocation /t REG_SZ /d "Z:$(echo "$elsewhere" | tr / '\\')\\" /f /reg:64 \
+  >/dev/null 2>&1 </dev/null || fail "the installation record could not be written"
+installed_run "recorded in the registry, in \"$elsewhere\""
+[ -n "$(gnuplots)" ] || fail "recorded in the registry: no gnuplot is running after the program ended"
+close_plots "recorded in the registry"
+as_installed_nowhere
+if [ -n "$standin" ]; then
+  mkdir -p "$program_files_gnuplot/bin" "$work/on_path"
+  cp "$gnuplot" "$program_files_gnuplot/bin/gnuplot.exe"
+  cp "$standin" "$work/on_path/gnuplot.exe"
+  installed_run "on PATH and in Program Files" "Z:$(echo "$work/on_path" | tr / '\\')"
+  [ -s "$work/installed/gnuplot_args" ] || fail "on PATH and in Program Files: the gnuplot on PATH did not run"
+  [ -z "$(gnuplots)" ] || { fail "on PATH and in Program Files: the one in Program Files ran"; close_plots "on PATH"; }
+  as_installed_nowhere
+fi
 
 # The rest runs the program as other programs and users start it, in the
 # work folder, with Wine's own background processes kept alive and away
@@ -202,27 +252,81 @@ if command -v xdotool >/dev/null; then
   answers=()
   for word in $(cat "$input"); do answers+=("$word"); done
 
-  # Without a plotter the typed answers reach the program, which ends: the
-  # lock comes before cmd.exe starts and goes at the end.
+  # Without a plotter the typed answers reach the program, which ends; it
+  # starts nothing and locks nothing, since no plot will come.
   rm -f missing_out.txt missing_status.txt
   console_session "$work/missing.relay" "dir" "set PATH=C:\windows\system32" "nibunhou.exe > missing_out.txt" \
     wait:2 "${answers[@]}" "echo %errorlevel% > missing_status.txt"
-  calls=$(program_calls "$work/missing.relay")
-  echo "relay trace, no plotter:"; echo "$calls" | sed 's/^/  /'
-  order=$(echo "$calls" | sed -E 's/^user32\.LockSetForegroundWindow\(0*([12])\)/lock\1/; s/^KERNEL32\.CreateProcessA.*/start/' | grep -E '^(lock1|lock2|start)$' | tr '\n' ' ')
-  [ "$order" = "lock1 start lock2 " ] ||
-    fail "no plotter: the foreground is not locked before the plotter starts and let go at the end ($order)"
+  locks=$(grep -c 'Call user32.LockSetForegroundWindow' "$work/missing.relay" || true)
+  echo "relay trace, no plotter: $locks lock calls, errorlevel $(tr -d '\r ' <missing_status.txt 2>/dev/null)"
+  [ "$locks" = 0 ] || fail "no plotter: the foreground was locked, with no plot to come"
   cmp -s missing_out.txt "$expected" || fail "no plotter, typed in a console: the dialogue differs (see $work/missing_out.txt)"
 
-  # Ctrl+C at the first prompt ends the program through the default
-  # handling, which runs no atexit function: the control handler, on a
-  # thread of its own, lets the lock go first.
-  console_session "$work/ctrl_c.relay" "set PATH=C:\windows\system32" "nibunhou.exe" wait:3 key:ctrl+c wait:1 \
-    "echo %errorlevel% > ctrl_c_status.txt"
-  start_line=$(grep -n 'Call KERNEL32.CreateProcessA(.*cmd.exe' "$work/ctrl_c.relay" | head -1 | cut -d: -f1)
-  unlocked=$(tail -n +"${start_line:-1}" "$work/ctrl_c.relay" | grep -c 'Call user32.LockSetForegroundWindow(0*2)' || true)
-  echo "Ctrl+C at the first prompt: $unlocked unlocks after the plotter started; errorlevel $(tr -d '\r ' <ctrl_c_status.txt 2>/dev/null)"
-  [ -n "$start_line" ] && [ "$unlocked" -ge 1 ] || fail "Ctrl+C at the first prompt: the foreground lock was not let go"
+  # Ctrl+C at the first prompt, after a plotter that stays without a window
+  # (the wait's bound), ends the program through the default handling,
+  # which runs no atexit function: the control handler, on a thread of its
+  # own, lets the lock go first. The program must not come back to its
+  # prompt, where the next line would be read as an answer.
+  if [ -n "$standin" ]; then
+    mkdir -p "$work/ctrl_c"
+    cp "$program" "$work/ctrl_c/nibunhou.exe"
+    cp "$standin" "$work/ctrl_c/pgnuplot.exe"
+    cd "$work/ctrl_c"
+    rm -f ctrl_c_out.txt
+    console_session "$work/ctrl_c.relay" "set PLOT_STANDIN=linger" "nibunhou.exe > ctrl_c_out.txt" wait:7 key:ctrl+c \
+      wait:1 "${answers[@]}"
+    start_line=$(grep -n 'Call KERNEL32.CreateProcessA(.*cmd.exe' "$work/ctrl_c.relay" | head -1 | cut -d: -f1)
+    unlocked=$(tail -n +"${start_line:-1}" "$work/ctrl_c.relay" | grep -c 'Call user32.LockSetForegroundWindow(0*2)' || true)
+    echo "Ctrl+C at the first prompt: $unlocked unlocks after the plotter started (the handler's thread);" \
+      "the program wrote: $(tr -d '\r' <ctrl_c_out.txt 2>/dev/null | tr '\n' '|')"
+    [ -n "$start_line" ] && [ "$unlocked" -ge 1 ] || fail "Ctrl+C at the first prompt: the foreground lock was not let go"
+    printf 'left number\r\n' >ctrl_c_expected.txt
+    cmp -s ctrl_c_out.txt ctrl_c_expected.txt ||
+      fail "Ctrl+C at the first prompt did not end the program: it read the answers typed after it"
+    wineserver -k >/dev/null 2>&1
+    wineserver -p >/dev/null 2>&1 </dev/null
+    cd "$work"
+  fi
+
+  # The Z order as Wine keeps it, read back whatever has the keyboard: a
+  # third window lies just behind the console, and a stand-in's window
+  # opens over both as gnuplot's does. Once the first prompt is there, the
+  # console lies above the plot, which lies above the third window (just
+  # behind the console, not at the bottom), and the prompt came well
+  # within the 5 s bound.
+  if [ -n "$standin" ] && [ -n "$window_order" ]; then
+    mkdir -p "$work/zorder"
+    cp "$program" "$work/zorder/nibunhou.exe"
+    cp "$standin" "$work/zorder/pgnuplot.exe"
+    cp "$window_order" "$work/zorder/window_order.exe"
+    cd "$work/zorder"
+    rm -f out.txt
+    timeout 60 wine wineconsole cmd >"$work/zorder.log" 2>&1 </dev/null &
+    session=$!
+    sleep 4
+    xdotool type --delay 30 "start /b window_order.exe third"; xdotool key Return; sleep 1.5
+    xdotool type --delay 30 "set PLOT_STANDIN=window"; xdotool key Return; sleep 0.5
+    before=$("$wine_run" window_order.exe list | tr -d '\r' | cut -f1 | tr '\n' ' ')
+    xdotool type --delay 30 "nibunhou.exe > out.txt"; xdotool key Return
+    asked=$(date +%s%N)
+    for _ in $(seq 200); do grep -q "left number" out.txt 2>/dev/null && break; sleep 0.05; done
+    prompt_ms=$((($(date +%s%N) - asked) / 1000000))
+    after=$("$wine_run" window_order.exe list | tr -d '\r' | cut -f1 | tr '\n' ' ')
+    echo "Z order before: $before; after the wait: $after; the first prompt after $prompt_ms ms"
+    order=$(echo "$after" | tr ' ' '\n' | grep -E '^(WineConsoleClass|standin_plot|third_window)$' | tr '\n' ' ')
+    [ "$(echo "$before" | tr ' ' '\n' | grep -E '^(WineConsoleClass|third_window)$' | tr '\n' ' ')" = "WineConsoleClass third_window " ] ||
+      fail "Z order: the third window did not lie behind the console to begin with ($before)"
+    [ "$order" = "WineConsoleClass standin_plot third_window " ] ||
+      fail "Z order after the wait: want the console, the plot, the third window, top down; got $order"
+    [ "$prompt_ms" -le 3000 ] || fail "Z order: the first prompt came after $prompt_ms ms"
+    for word in "${answers[@]}"; do xdotool type --delay 30 "$word"; xdotool key Return; sleep 0.3; done
+    sleep 1
+    end_own_child "$session" 2>/dev/null
+    wait "$session" 2>/dev/null
+    wineserver -k >/dev/null 2>&1
+    wineserver -p >/dev/null 2>&1 </dev/null
+    cd "$work"
+  fi
 
   # With the real gnuplot: placement without activation, the hand-back at
   # most once a takeover. Wine reports the console as the foreground here
