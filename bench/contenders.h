@@ -15,11 +15,15 @@
 #include "samples.h"
 #include "soft_extended.h"
 
-// The timed brackets: [4, 5] and the widest, and each varied, 256 brackets
-// with the ends jittered ([3.9, 4.1] to [4.875, 5.125], and up to a quarter
-// of the widest inwards), drawn in one order, so that every benchmark times
-// the same ones.
-constexpr int varied_count = 256;
+// The timed brackets: [4, 5] and the widest, fixed (the learnt case: the
+// same decisions every solve, which the branch predictor learns), and each
+// varied, 4096 brackets with the ends jittered ([3.9, 4.1] to
+// [4.875, 5.125], and up to a quarter of the widest inwards), each met once
+// a round, too many for their decisions to be learnt (the benchmark checks
+// that a round does not get faster as the rounds go on). Drawn in one
+// order from the seed, so that every benchmark times the same ones; the
+// seed 36 draws a set of the same kind to warm up on.
+constexpr int varied_count = 16384;
 struct timed_brackets {
     double fixed_4_5[2] = {4, 5};
     double fixed_widest[2] = {-1e308, 1e308};
@@ -27,10 +31,9 @@ struct timed_brackets {
     double varied_widest[varied_count][2];
 };
 
-inline timed_brackets draw_timed_brackets()
+inline void draw_timed_brackets(timed_brackets& b, unsigned seed = 35)
 {
-    timed_brackets b;
-    sample_source s{35};
+    sample_source s{seed};
     const auto unit = [&s] { return static_cast<double>(s.below(1u << 30)) / (1u << 30); };
     for (int i = 0; i < varied_count; ++i) {
         b.varied_4_5[i][0] = 3.9 + 0.2 * unit();
@@ -38,7 +41,6 @@ inline timed_brackets draw_timed_brackets()
         b.varied_widest[i][0] = -1e308 * (1 - 0.25 * unit());
         b.varied_widest[i][1] = 1e308 * (1 - 0.25 * unit());
     }
-    return b;
 }
 
 struct f_inline {
@@ -59,12 +61,13 @@ inline bool soft_narrower(double left, double right)
 // The halving as its rule reads, written for the measurement: every test
 // on every pass, in the rule's order, with branches, the signs of the
 // products of two g values read from their factors, the ends in locals.
+// (From pass first_pass, with g at the ends given, where the sign loop
+// below hands a bracket on.)
 template <class G, double (*midpoint_of_ends)(double, double) = midpoint_of<long double>,
           bool (*narrow)(double, double) = narrower_than_tolerance<long double>>
-bisection_result plain_bisect(G g, double left, double right)
+bisection_result plain_bisect_from(G g, double left, double right, double g_left, double g_right, int first_pass)
 {
-    double g_left = g(left), g_right = g(right);
-    for (int passes = 1;; ++passes) {
+    for (int passes = first_pass;; ++passes) {
         const double midpoint = midpoint_of_ends(left, right);
         const double g_mid = g(midpoint);
         bisection_outcome outcome = bisection_outcome::undecided;
@@ -88,8 +91,64 @@ bisection_result plain_bisect(G g, double left, double right)
         else if (outcome == bisection_outcome::undecided && narrow(left, right))
             outcome = bisection_outcome::converged;
         if (outcome != bisection_outcome::undecided) {
-            const bracket ends{left, right, g_left, g_right, product_is_negative(g_left, g_right)};
+            const bracket ends{left, right, g_left, g_right};
             return bisection_result{outcome, passes, midpoint, ends};
+        }
+    }
+}
+
+template <class G, double (*midpoint_of_ends)(double, double) = midpoint_of<long double>,
+          bool (*narrow)(double, double) = narrower_than_tolerance<long double>>
+bisection_result plain_bisect(G g, double left, double right)
+{
+    const double g_left = g(left), g_right = g(right);
+    return plain_bisect_from<G, midpoint_of_ends, narrow>(g, left, right, g_left, g_right, 1);
+}
+
+inline double doubles_midpoint(double left, double right) { return midpoint_on_doubles<long double>(left, right); }
+
+inline bool doubles_narrower(double left, double right)
+{
+    return narrower_on_doubles<long double>(left, right, bisection_tolerance);
+}
+
+// A plain C loop with the same bits, written for the measurement: the ends
+// kept by the sign of g, one where g < 0 and one where g > 0, so that a
+// pass's move is one branch on the sign of g at the midpoint; the midpoint
+// and the width on the doubles as the program forms them; f's argument in
+// a slot of its own. What is not the usual bracket (ends without opposite
+// signs, a zero or NaN g at a midpoint) goes to the plain loop.
+template <class G>
+bisection_result sign_loop(G g, double left, double right)
+{
+    const double g_left = g(left), g_right = g(right);
+    if (!product_is_negative(g_left, g_right))
+        return plain_bisect_from<G, doubles_midpoint, doubles_narrower>(g, left, right, g_left, g_right, 1);
+    const bool left_below = g_left < 0;
+    double lo = left_below ? left : right, hi = left_below ? right : left;
+    double g_lo = left_below ? g_left : g_right, g_hi = left_below ? g_right : g_left;
+    for (int passes = 1;; ++passes) {
+        const double m = doubles_midpoint(lo, hi);
+        volatile double slot = m;
+        const double g_m = g(slot);
+        if (g_m < 0) {
+            lo = m;
+            g_lo = g_m;
+        } else if (g_m > 0) {
+            hi = m;
+            g_hi = g_m;
+        } else {
+            return left_below ? plain_bisect_from<G, doubles_midpoint, doubles_narrower>(g, lo, hi, g_lo, g_hi, passes)
+                              : plain_bisect_from<G, doubles_midpoint, doubles_narrower>(g, hi, lo, g_hi, g_lo, passes);
+        }
+        bisection_outcome outcome = bisection_outcome::undecided;
+        if (passes == bisection_pass_limit)
+            outcome = bisection_outcome::pass_limit;
+        else if (doubles_narrower(lo, hi))
+            outcome = bisection_outcome::converged;
+        if (outcome != bisection_outcome::undecided) {
+            const bracket ends = left_below ? bracket{lo, hi, g_lo, g_hi} : bracket{hi, lo, g_hi, g_lo};
+            return bisection_result{outcome, passes, m, ends};
         }
     }
 }

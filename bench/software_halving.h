@@ -5,5 +5,6 @@
 #include "bisection.h"
 
 bisection_result software_bisect_f(double left, double right);
+bisection_result software_bisect_f_with_slot(double left, double right);
 
 #endif

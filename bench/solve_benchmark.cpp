@@ -1,25 +1,35 @@
 // The program's solve against its peers, as a run of the program solves:
-// once per bracket, on fixed brackets and on brackets varied from solve to
-// solve (the varied widest's decisions the branch predictor cannot learn;
-// the varied [4, 5] share most of theirs, since the root is the same). Every contender is timed with f in both call forms, inline
-// (its definition in sight, as the program's halving has it) and through a
-// pointer the compiler cannot see through, on four sets of brackets: [4, 5]
-// and the widest, [-1e308, 1e308], each fixed and varied (256 brackets, the
-// ends jittered: [3.9, 4.1] to [4.875, 5.125], and up to a quarter of the
-// widest inwards). The contenders: the program's halving; a plain loop with
-// branches and the same bits, written for the measurement; Boost.Math's
-// bisect (doubles, a width test of its own); GSL's bisection solver (it
-// calls f through its gsl_function only, and refuses f(±1e308) = ±inf).
-// Software builds' halving (software_halving.cpp, built as that build's
-// polynomial.cpp is) runs against a plain software loop with the same
-// midpoint and width on the doubles.
+// once per bracket. Four sets: [4, 5] and the widest, [-1e308, 1e308],
+// fixed (the learnt case: one bracket solved over and over, whose
+// decisions the branch predictor learns) and varied (4096 brackets with
+// the ends jittered, each met once a round: contenders.h). Before the
+// timing, a round-by-round check that no varied set gets faster as its
+// rounds go on, after a warm-up on other brackets of the same kind: a set
+// whose later rounds run faster than its first is being learnt, and the
+// benchmark stops.
 //
-// Before anything is timed, the plain loops and the software halving are
-// checked bit for bit against the program's native halving on 200,000
-// brackets (outcome, passes, midpoint, both ends and g at both; NaNs as
-// NaNs), and the
-// peers on every timed bracket for the pass count and a root within the
-// tolerance. Compare the times of one run as ratios.
+// Every contender is timed with f in both call forms where it has both:
+// inline (its definition in sight, as the program's halving has it) and
+// through a pointer the compiler cannot see through. The contenders: the
+// program's halving; a plain loop with branches and the same bits, every
+// test every pass; a plain C loop with the same bits that keeps the ends by
+// the sign of g (contenders.h); Boost.Math's bisect (doubles, a width test
+// of its own); GSL's bisection solver (f through its gsl_function only; it
+// refuses f(+-1e308) = +-inf, so [4, 5] only). Software builds' halving
+// (software_halving.cpp, built as that build's polynomial.cpp is) runs
+// against a plain software loop with the same midpoint and width on the
+// doubles. And the program's halving with one speed-only part taken out at
+// a time, to measure what each buys: the by-sign passes (the step alone),
+// g's own slot for its argument, the midpoint and the width on the doubles
+// (the extended type's forms instead); for software builds the slot put
+// back.
+//
+// Before anything is timed, the plain loops, the software halving and the
+// variants are checked bit for bit against the program's native halving
+// on 200,000 brackets (outcome, passes, midpoint, both ends and g at both;
+// NaNs as NaNs), and the peers on every timed bracket for the pass count
+// and a root within the tolerance. Compare the times of one run as ratios.
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -68,11 +78,53 @@ double gsl_solve(double left, double right, int& passes)
     return gsl_root_fsolver_root(solver);
 }
 
+// The program's halving with one speed-only part taken out.
+struct pass_without_slot : program_pass<long double> {
+    static double g_at(real_function g, double x) { return g(x); }
+};
+struct pass_on_extended : program_pass<long double> {
+    static double midpoint(double left, double right) { return midpoint_of<long double>(left, right); }
+    static bool narrow(double left, double right) { return narrower_than_tolerance<long double>(left, right); }
+};
+
+// The halving by its step alone, without the by-sign passes.
+template <typename Extended, class Pass = program_pass<Extended>>
+bisection_result stepwise_bisect(real_function g, double left, double right)
+{
+    bracket b = bracket_of(g, left, right);
+    double midpoint = 0.0;
+    for (int passes = 1;; ++passes) {
+        bisection_outcome outcome = bisection_step<Extended, Pass>(g, b, midpoint);
+        if (outcome == bisection_outcome::undecided && passes == bisection_pass_limit)
+            outcome = bisection_outcome::pass_limit;
+        else if (outcome == bisection_outcome::undecided && Pass::narrow(b.left, b.right))
+            outcome = bisection_outcome::converged;
+        if (outcome != bisection_outcome::undecided)
+            return bisection_result{outcome, passes, midpoint, b};
+    }
+}
+
+// f as polynomial.cpp defines it, here where the variants can inline it
+// as bisect_f inlines f.
+double f_here(double x) { return polynomial<long double>(x); }
+
 // The solves as the benchmarks call them: the bracket in, the root out.
 double program_inline(double l, double r) { return bisect_f(l, r).midpoint; }
 double program_pointer(double l, double r) { return bisect<extended>(opaque(f), l, r).midpoint; }
+double stepwise_inline(double l, double r) { return stepwise_bisect<long double>(f_here, l, r).midpoint; }
+double without_slot_inline(double l, double r)
+{
+    return bisect<long double, pass_without_slot>(f_here, l, r).midpoint;
+}
+double without_slot_pointer(double l, double r)
+{
+    return bisect<long double, pass_without_slot>(opaque(f), l, r).midpoint;
+}
+double on_extended_inline(double l, double r) { return bisect<long double, pass_on_extended>(f_here, l, r).midpoint; }
 double plain_inline(double l, double r) { return plain_bisect(f_inline{}, l, r).midpoint; }
 double plain_pointer(double l, double r) { return plain_bisect(f_through_a_pointer{}, l, r).midpoint; }
+double sign_inline(double l, double r) { return sign_loop(f_inline{}, l, r).midpoint; }
+double sign_pointer(double l, double r) { return sign_loop(f_through_a_pointer{}, l, r).midpoint; }
 template <class G>
 double boost_root(double l, double r)
 {
@@ -85,6 +137,7 @@ double gsl_root(double l, double r)
     return gsl_solve(l, r, passes);
 }
 double soft_program(double l, double r) { return software_bisect_f(l, r).midpoint; }
+double soft_with_slot(double l, double r) { return software_bisect_f_with_slot(l, r).midpoint; }
 double soft_plain(double l, double r)
 {
     return plain_bisect<soft_f_inline, soft_midpoint, soft_narrower>(soft_f_inline{}, l, r).midpoint;
@@ -122,7 +175,7 @@ struct bracket_set {
     volatile double ends[varied_count][2];
     int count;
 };
-bracket_set sets[4];
+bracket_set sets[4], warm_up[2];
 enum { fixed_4_5, fixed_widest, varied_4_5, varied_widest };
 
 // Copies a set of brackets into the volatile storage the timing reads.
@@ -137,11 +190,49 @@ void hold(bracket_set& set, const double (*ends)[2], int count)
 
 void make_brackets()
 {
-    const timed_brackets b = draw_timed_brackets();
+    static timed_brackets b, other;
+    draw_timed_brackets(b);
+    draw_timed_brackets(other, 36);
     hold(sets[fixed_4_5], &b.fixed_4_5, 1);
     hold(sets[fixed_widest], &b.fixed_widest, 1);
     hold(sets[varied_4_5], b.varied_4_5, varied_count);
     hold(sets[varied_widest], b.varied_widest, varied_count);
+    hold(warm_up[0], other.varied_4_5, varied_count);
+    hold(warm_up[1], other.varied_widest, varied_count);
+}
+
+// One round: every bracket of the set solved once, in its order; the time
+// of a solve, in nanoseconds.
+double round_ns(double (*solve)(double, double), const bracket_set& set)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < set.count; ++i) {
+        const double root = solve(set.ends[i][0], set.ends[i][1]);
+        benchmark::DoNotOptimize(root);
+    }
+    const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+    return took.count() / set.count;
+}
+
+// A varied set is not learnt where its first round, after a warm-up round
+// on other brackets of its kind, is no slower than the fastest of the
+// rounds after it by more than the machine's noise (8%).
+void check_not_learnt(const char* what, double (*solve)(double, double))
+{
+    for (int kind = 0; kind < 2; ++kind) {
+        const bracket_set& set = sets[kind == 0 ? varied_4_5 : varied_widest];
+        round_ns(solve, warm_up[kind]);
+        const double first = round_ns(solve, set);
+        double fastest_later = first;
+        for (int round = 2; round <= 6; ++round)
+            fastest_later = std::fmin(fastest_later, round_ns(solve, set));
+        std::fprintf(stderr, "%-28s %-14s round 1: %8.0f ns a solve, fastest of rounds 2-6: %8.0f (%.3f)\n", what,
+                     kind == 0 ? "4_5_varied" : "widest_varied", first, fastest_later, fastest_later / first);
+        if (fastest_later < 0.92 * first) {
+            std::fprintf(stderr, "the set is being learnt: its later rounds run faster than its first\n");
+            std::exit(1);
+        }
+    }
 }
 
 // A peer must take as many passes and land within the tolerance of the
@@ -168,7 +259,17 @@ void check_contenders()
                 [](double l, double r) { return plain_bisect(f_through_a_pointer{}, l, r); });
     check_exact("the halving, f through a pointer",
                 [](double l, double r) { return bisect<extended>(opaque(f), l, r); });
+    check_exact("the plain sign loop, f inline", [](double l, double r) { return sign_loop(f_inline{}, l, r); });
+    check_exact("the plain sign loop, f through a pointer",
+                [](double l, double r) { return sign_loop(f_through_a_pointer{}, l, r); });
+    check_exact("the halving by its step alone",
+                [](double l, double r) { return stepwise_bisect<long double>(f_here, l, r); });
+    check_exact("the halving without the slot",
+                [](double l, double r) { return bisect<long double, pass_without_slot>(f_here, l, r); });
+    check_exact("the halving on the extended type",
+                [](double l, double r) { return bisect<long double, pass_on_extended>(f_here, l, r); });
     check_exact("the software halving", software_bisect_f);
+    check_exact("the software halving with the slot", software_bisect_f_with_slot);
     check_exact("the plain software loop", [](double l, double r) {
         return plain_bisect<soft_f_inline, soft_midpoint, soft_narrower>(soft_f_inline{}, l, r);
     });
@@ -197,16 +298,23 @@ void time_solve(benchmark::State& state)
     BENCHMARK(time_solve<program_pointer, set>)->Name(name "/program/f_through_a_pointer");           \
     BENCHMARK(time_solve<plain_inline, set>)->Name(name "/plain_loop/f_inline");                      \
     BENCHMARK(time_solve<plain_pointer, set>)->Name(name "/plain_loop/f_through_a_pointer");          \
+    BENCHMARK(time_solve<sign_inline, set>)->Name(name "/sign_loop/f_inline");                        \
+    BENCHMARK(time_solve<sign_pointer, set>)->Name(name "/sign_loop/f_through_a_pointer");            \
     BENCHMARK(time_solve<boost_root<f_inline>, set>)->Name(name "/boost_bisect/f_inline");            \
     BENCHMARK(time_solve<boost_root<f_through_a_pointer>, set>)->Name(name "/boost_bisect/f_through_a_pointer"); \
+    BENCHMARK(time_solve<stepwise_inline, set>)->Name(name "/program_by_its_step_alone/f_inline");    \
+    BENCHMARK(time_solve<without_slot_inline, set>)->Name(name "/program_without_the_slot/f_inline"); \
+    BENCHMARK(time_solve<without_slot_pointer, set>)->Name(name "/program_without_the_slot/f_through_a_pointer"); \
+    BENCHMARK(time_solve<on_extended_inline, set>)->Name(name "/program_on_the_extended_type/f_inline"); \
     BENCHMARK(time_solve<soft_program, set>)->Name(name "/software_program/f_inline");                \
+    BENCHMARK(time_solve<soft_with_slot, set>)->Name(name "/software_program_with_the_slot/f_inline"); \
     BENCHMARK(time_solve<soft_plain, set>)->Name(name "/software_plain_loop/f_inline")
 
-NIBUNHOU_SOLVES(fixed_4_5, "4_5");
-NIBUNHOU_SOLVES(fixed_widest, "widest");
+NIBUNHOU_SOLVES(fixed_4_5, "4_5_learnt");
+NIBUNHOU_SOLVES(fixed_widest, "widest_learnt");
 NIBUNHOU_SOLVES(varied_4_5, "4_5_varied");
 NIBUNHOU_SOLVES(varied_widest, "widest_varied");
-BENCHMARK(time_solve<gsl_root, fixed_4_5>)->Name("4_5/gsl_bisection/f_through_a_pointer");
+BENCHMARK(time_solve<gsl_root, fixed_4_5>)->Name("4_5_learnt/gsl_bisection/f_through_a_pointer");
 BENCHMARK(time_solve<gsl_root, varied_4_5>)->Name("4_5_varied/gsl_bisection/f_through_a_pointer");
 
 } // namespace
@@ -214,6 +322,10 @@ BENCHMARK(time_solve<gsl_root, varied_4_5>)->Name("4_5_varied/gsl_bisection/f_th
 int main(int argc, char** argv)
 {
     check_contenders();
+    check_not_learnt("the program, f inline", program_inline);
+    check_not_learnt("Boost's bisect, f inline", boost_root<f_inline>);
+    check_not_learnt("the sign loop, f inline", sign_inline);
+    check_not_learnt("the software program", soft_program);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

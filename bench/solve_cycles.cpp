@@ -21,7 +21,8 @@ volatile double ends[varied_count][2];
 // The solve benchmark's brackets, the named set of them held in ends.
 int make_brackets(const char* name)
 {
-    const timed_brackets b = draw_timed_brackets();
+    static timed_brackets b;
+    draw_timed_brackets(b);
     const struct {
         const char* name;
         const double (*ends)[2];

@@ -99,7 +99,7 @@ check_zip() {
   if grep -nE '!\[|\.png|apt-get|sudo|cmake|\$\(|/usr/' "$readme"; then
     echo "README.txt holds image links or Linux commands (above)"; return 1
   fi
-  for want in "add" "PATH" "nibunhou.exe" "Double-click" "left number" "Right-click" "Status"; do
+  for want in "Program Files" "PATH" "nibunhou.exe" "Double-click" "left number" "Right-click" "Status"; do
     grep -qi "$want" "$readme" || { echo "README.txt does not mention \"$want\""; return 1; }
   done
   echo "the zip holds nibunhou.exe, README.txt (written for Windows) and LICENSE.txt with CR LF line ends"

@@ -27,16 +27,12 @@ enum class bisection_outcome {
     pass_limit,
 };
 
-// The bounds as typed (either may be the larger), g at each of them, and
-// whether g_left and g_right have opposite signs, so that g_left * g_right
-// is negative and neither is zero nor NaN: the usual bracket. bracket_of
-// works it out, and each step keeps it.
+// The bounds as typed (either may be the larger) and g at each of them.
 struct bracket {
     double left;
     double right;
     double g_left;
     double g_right;
-    bool signs_opposite;
 };
 
 struct bisection_result {
@@ -85,68 +81,120 @@ inline bool product_is_negative(double a, double b) { return a < 0 ? b > 0 : a >
 
 inline bracket bracket_of(real_function g, double left, double right)
 {
-    const double g_left = g(left), g_right = g(right);
-    return bracket{left, right, g_left, g_right, product_is_negative(g_left, g_right)};
+    return bracket{left, right, g(left), g(right)};
 }
 
-// One halving: computes the midpoint, stops on an exact root or a bracket
-// without a change of sign, otherwise moves one end onto the midpoint.
-//
-// Ends of opposite signs, the usual case, are neither zero nor NaN and
-// change sign, so only the midpoint's tests are left for them: its product
-// with g_left is zero where g_mid is zero and g_left finite (against an
-// infinite g_left it is NaN). Other brackets (the first pass's, or after a
-// zero or a NaN) take every test in turn.
+// A pass's three operations as the program has them: the midpoint and the
+// width test on the doubles where they are exact (halving_on_doubles.h),
+// and g at the midpoint. The benchmarks put others in their place, to
+// measure what each form buys.
 template <typename Extended>
+struct program_pass {
+    static double midpoint(double left, double right) { return midpoint_on_doubles<Extended>(left, right); }
+    static bool narrow(double left, double right)
+    {
+        return narrower_on_doubles<Extended>(left, right, bisection_tolerance);
+    }
+    // With the hardware type g reads the midpoint from a variable of its
+    // own. Otherwise GCC gives the midpoint and g's value one stack slot,
+    // each pass's load of the midpoint appears to wait there for the late
+    // store of the last pass's g value, and the solve took about twice as
+    // long (docs/speed.md). The software type's g is a longer call, where
+    // the slot costs more than it saves.
+    static double g_at(real_function g, double midpoint)
+    {
+        if (halving_on_doubles_detail::extended_is_costly<Extended>)
+            return g(midpoint);
+        volatile double for_g = midpoint;
+        return g(for_g);
+    }
+};
+
+// One halving as the rule reads: computes the midpoint, stops on an exact
+// root or a bracket without a change of sign, otherwise moves one end onto
+// the midpoint. A NaN product is not negative, so NaN moves the left end.
+template <typename Extended, class Pass = program_pass<Extended>>
 bisection_outcome bisection_step(real_function g, bracket& b, double& midpoint)
 {
-    midpoint = midpoint_on_doubles<Extended>(b.left, b.right);
-    // g reads the midpoint from a variable of its own. Otherwise GCC gives
-    // the midpoint and g's value one stack slot, each pass's load of the
-    // midpoint appears to wait there for the late store of the last pass's
-    // g value, and the solve took twice as long (docs/speed.md).
-    volatile double for_g = midpoint;
-    const double g_mid = g(for_g);
-    if (!b.signs_opposite) {
-        if (b.g_left == 0)
-            return bisection_outcome::left_is_root;
-        if (b.g_right == 0)
-            return bisection_outcome::right_is_root;
-        if (product_is_zero(g_mid, b.g_left))
-            return bisection_outcome::midpoint_is_root;
-        if (product_is_positive(b.g_left, b.g_right))
-            return bisection_outcome::no_sign_change;
-    } else if (g_mid == 0 && std::isfinite(b.g_left)) {
+    midpoint = Pass::midpoint(b.left, b.right);
+    const double g_mid = Pass::g_at(g, midpoint);
+    if (b.g_left == 0)
+        return bisection_outcome::left_is_root;
+    if (b.g_right == 0)
+        return bisection_outcome::right_is_root;
+    if (product_is_zero(g_mid, b.g_left))
         return bisection_outcome::midpoint_is_root;
-    }
-    // A NaN product is not negative, so NaN moves the left end. Where the
-    // right end moves, the new ends are g_left and g_mid, of opposite signs.
+    if (product_is_positive(b.g_left, b.g_right))
+        return bisection_outcome::no_sign_change;
     if (product_is_negative(b.g_left, g_mid)) {
         b.right = midpoint;
         b.g_right = g_mid;
-        b.signs_opposite = true;
     } else {
         b.left = midpoint;
         b.g_left = g_mid;
-        b.signs_opposite = product_is_negative(g_mid, b.g_right);
     }
     return bisection_outcome::undecided;
 }
 
+// The usual bracket, whose g values have opposite signs (neither zero nor
+// NaN), kept by the sign of g: there every test of the step but the move
+// is decided, and the move is one branch on the sign of g at the midpoint,
+// which puts the midpoint at the end whose g has that sign. Passes go on
+// from passes until the width or the pass limit ends the halving, or until
+// g at the midpoint is zero or NaN, whose pass is left to the step (the
+// same midpoint, g's same value). Leaves b where the passes left it.
+template <typename Extended, class Pass = program_pass<Extended>>
+bisection_outcome halve_by_sign(real_function g, bracket& b, double& midpoint, int& passes, int pass_limit)
+{
+    const bool left_below = b.g_left < 0;
+    double below = left_below ? b.left : b.right, above = left_below ? b.right : b.left;
+    double g_below = left_below ? b.g_left : b.g_right, g_above = left_below ? b.g_right : b.g_left;
+    bisection_outcome outcome = bisection_outcome::undecided;
+    for (;; ++passes) {
+        const double m = Pass::midpoint(below, above);
+        const double g_mid = Pass::g_at(g, m);
+        if (g_mid < 0) {
+            below = m;
+            g_below = g_mid;
+        } else if (g_mid > 0) {
+            above = m;
+            g_above = g_mid;
+        } else {
+            break;
+        }
+        midpoint = m;
+        if (passes == pass_limit) {
+            outcome = bisection_outcome::pass_limit;
+            break;
+        }
+        if (Pass::narrow(below, above)) {
+            outcome = bisection_outcome::converged;
+            break;
+        }
+    }
+    b = left_below ? bracket{below, above, g_below, g_above} : bracket{above, below, g_above, g_below};
+    return outcome;
+}
+
 // Steps until an outcome other than undecided; the pass limit is checked
-// before the width, and only while the step is undecided.
-template <typename Extended>
+// before the width, and only while the step is undecided. The usual
+// bracket's passes are halve_by_sign's.
+template <typename Extended, class Pass = program_pass<Extended>>
 bisection_result bisect(real_function g, double left, double right, int pass_limit = bisection_pass_limit)
 {
     // Locals, not the result, so that the loop need not store every pass.
     bracket b = bracket_of(g, left, right);
     double midpoint = 0.0;
     for (int passes = 1;; ++passes) {
-        bisection_outcome outcome = bisection_step<Extended>(g, b, midpoint);
+        if (product_is_negative(b.g_left, b.g_right)) {
+            const bisection_outcome outcome = halve_by_sign<Extended, Pass>(g, b, midpoint, passes, pass_limit);
+            if (outcome != bisection_outcome::undecided)
+                return bisection_result{outcome, passes, midpoint, b};
+        }
+        bisection_outcome outcome = bisection_step<Extended, Pass>(g, b, midpoint);
         if (outcome == bisection_outcome::undecided && passes == pass_limit)
             outcome = bisection_outcome::pass_limit;
-        else if (outcome == bisection_outcome::undecided
-                 && narrower_on_doubles<Extended>(b.left, b.right, bisection_tolerance))
+        else if (outcome == bisection_outcome::undecided && Pass::narrow(b.left, b.right))
             outcome = bisection_outcome::converged;
         if (outcome != bisection_outcome::undecided)
             return bisection_result{outcome, passes, midpoint, b};

@@ -164,7 +164,7 @@ bool same_bracket(const bracket& a, const bracket& b)
 {
     return bits_of_double(a.left) == bits_of_double(b.left) && bits_of_double(a.right) == bits_of_double(b.right)
            && bits_of_double(a.g_left) == bits_of_double(b.g_left)
-           && bits_of_double(a.g_right) == bits_of_double(b.g_right) && a.signs_opposite == b.signs_opposite;
+           && bits_of_double(a.g_right) == bits_of_double(b.g_right);
 }
 
 using solver = bisection_result (*)(double left, double right);
@@ -390,7 +390,7 @@ TEST(Bisect, ExactZerosAndTheirMessages)
 template <typename Extended>
 bisection_result plain_bisect(real_function g, double left, double right, int pass_limit)
 {
-    bracket b{left, right, g(left), g(right), false};
+    bracket b{left, right, g(left), g(right)};
     for (int passes = 1;; ++passes) {
         const double midpoint = midpoint_of<Extended>(b.left, b.right);
         const double g_mid = g(midpoint);
@@ -404,17 +404,15 @@ bisection_result plain_bisect(real_function g, double left, double right, int pa
         else if (extended_product_is_positive<Extended>(b.g_left, b.g_right))
             outcome = bisection_outcome::no_sign_change;
         else if (extended_product_is_negative<Extended>(b.g_left, g_mid))
-            b = bracket{b.left, midpoint, b.g_left, g_mid, false};
+            b = bracket{b.left, midpoint, b.g_left, g_mid};
         else
-            b = bracket{midpoint, b.right, g_mid, b.g_right, false};
+            b = bracket{midpoint, b.right, g_mid, b.g_right};
         if (outcome == bisection_outcome::undecided && passes == pass_limit)
             outcome = bisection_outcome::pass_limit;
         else if (outcome == bisection_outcome::undecided && narrower_than_tolerance<Extended>(b.left, b.right))
             outcome = bisection_outcome::converged;
-        if (outcome != bisection_outcome::undecided) {
-            b.signs_opposite = extended_product_is_negative<Extended>(b.g_left, b.g_right);
+        if (outcome != bisection_outcome::undecided)
             return bisection_result{outcome, passes, midpoint, b};
-        }
     }
 }
 

@@ -66,7 +66,7 @@ if ! command -v unzip >/dev/null || ! command -v cmake >/dev/null; then
   echo "SKIPPED: the zip checks need unzip and cmake (apt-get install unzip cmake)"
   exit $((failures == 0 ? 0 : 1))
 fi
-readme=$'nibunhou for Windows\r\nInstall gnuplot and add its folder to PATH.\r\nDouble-click nibunhou.exe; it asks "left number".\r\nRight-click to zoom.\r\nStatus 0 is success.\r\n'
+readme=$'nibunhou for Windows\r\nInstall gnuplot in Program Files, or put its folder on PATH.\r\nDouble-click nibunhou.exe; it asks "left number".\r\nRight-click to zoom.\r\nStatus 0 is success.\r\n'
 license=$'MIT License\r\n\r\nPermission is hereby granted.\r\n'
 # make_zip NAME README LICENSE [EXTRA FILE]
 make_zip() {
