@@ -12,7 +12,7 @@ double software_f(double x) { return f_software_path(x); }
 
 // The same with g's own slot for its argument, which the hardware type's
 // halving has.
-struct pass_with_slot : program_pass<soft_extended> {
+struct pass_with_slot : program_pass<soft_extended, true> {
     static double g_at(real_function g, double x)
     {
         volatile double for_g = x;
@@ -24,7 +24,7 @@ struct pass_with_slot : program_pass<soft_extended> {
 
 bisection_result software_bisect_f(double left, double right)
 {
-    return bisect<soft_extended>(software_f, left, right);
+    return bisect<soft_extended, program_pass<soft_extended, true>>(software_f, left, right);
 }
 
 bisection_result software_bisect_f_with_slot(double left, double right)

@@ -78,11 +78,17 @@ double gsl_solve(double left, double right, int& passes)
     return gsl_root_fsolver_root(solver);
 }
 
-// The program's halving with one speed-only part taken out.
-struct pass_without_slot : program_pass<long double> {
-    static double g_at(real_function g, double x) { return g(x); }
+// The program's halving with one speed-only part taken out (or put back).
+using pass_in_sight = program_pass<long double, true>;
+using pass_without_slot = program_pass<long double, false>;
+struct pass_with_slot : pass_without_slot {
+    static double g_at(real_function g, double x)
+    {
+        volatile double for_g = x;
+        return g(for_g);
+    }
 };
-struct pass_on_extended : program_pass<long double> {
+struct pass_on_extended : pass_in_sight {
     static double midpoint(double left, double right) { return midpoint_of<long double>(left, right); }
     static bool narrow(double left, double right) { return narrower_than_tolerance<long double>(left, right); }
 };
@@ -111,15 +117,15 @@ double f_here(double x) { return polynomial<long double>(x); }
 // The solves as the benchmarks call them: the bracket in, the root out.
 double program_inline(double l, double r) { return bisect_f(l, r).midpoint; }
 double program_pointer(double l, double r) { return bisect<extended>(opaque(f), l, r).midpoint; }
-double stepwise_inline(double l, double r) { return stepwise_bisect<long double>(f_here, l, r).midpoint; }
+double stepwise_inline(double l, double r)
+{
+    return stepwise_bisect<long double, pass_in_sight>(f_here, l, r).midpoint;
+}
 double without_slot_inline(double l, double r)
 {
     return bisect<long double, pass_without_slot>(f_here, l, r).midpoint;
 }
-double without_slot_pointer(double l, double r)
-{
-    return bisect<long double, pass_without_slot>(opaque(f), l, r).midpoint;
-}
+double with_slot_pointer(double l, double r) { return bisect<long double, pass_with_slot>(opaque(f), l, r).midpoint; }
 double on_extended_inline(double l, double r) { return bisect<long double, pass_on_extended>(f_here, l, r).midpoint; }
 double plain_inline(double l, double r) { return plain_bisect(f_inline{}, l, r).midpoint; }
 double plain_pointer(double l, double r) { return plain_bisect(f_through_a_pointer{}, l, r).midpoint; }
@@ -263,7 +269,9 @@ void check_contenders()
     check_exact("the plain sign loop, f through a pointer",
                 [](double l, double r) { return sign_loop(f_through_a_pointer{}, l, r); });
     check_exact("the halving by its step alone",
-                [](double l, double r) { return stepwise_bisect<long double>(f_here, l, r); });
+                [](double l, double r) { return stepwise_bisect<long double, pass_in_sight>(f_here, l, r); });
+    check_exact("the halving with the slot, f through a pointer",
+                [](double l, double r) { return bisect<long double, pass_with_slot>(opaque(f), l, r); });
     check_exact("the halving without the slot",
                 [](double l, double r) { return bisect<long double, pass_without_slot>(f_here, l, r); });
     check_exact("the halving on the extended type",
@@ -304,7 +312,7 @@ void time_solve(benchmark::State& state)
     BENCHMARK(time_solve<boost_root<f_through_a_pointer>, set>)->Name(name "/boost_bisect/f_through_a_pointer"); \
     BENCHMARK(time_solve<stepwise_inline, set>)->Name(name "/program_by_its_step_alone/f_inline");    \
     BENCHMARK(time_solve<without_slot_inline, set>)->Name(name "/program_without_the_slot/f_inline"); \
-    BENCHMARK(time_solve<without_slot_pointer, set>)->Name(name "/program_without_the_slot/f_through_a_pointer"); \
+    BENCHMARK(time_solve<with_slot_pointer, set>)->Name(name "/program_with_the_slot/f_through_a_pointer"); \
     BENCHMARK(time_solve<on_extended_inline, set>)->Name(name "/program_on_the_extended_type/f_inline"); \
     BENCHMARK(time_solve<soft_program, set>)->Name(name "/software_program/f_inline");                \
     BENCHMARK(time_solve<soft_with_slot, set>)->Name(name "/software_program_with_the_slot/f_inline"); \

@@ -88,22 +88,25 @@ inline bracket bracket_of(real_function g, double left, double right)
 // width test on the doubles where they are exact (halving_on_doubles.h),
 // and g at the midpoint. The benchmarks put others in their place, to
 // measure what each form buys.
-template <typename Extended>
+//
+// Where g's definition is in sight (g_in_sight, as bisect_f has f), g reads
+// the midpoint from a variable of its own: otherwise GCC gives the
+// midpoint and g's value one stack slot, each pass's load of the midpoint
+// appears to wait there for the late store of the last pass's g value, and
+// the solve takes 1.1 times as long on varied brackets around the root and
+// 1.4 on varied widest ones (docs/speed.md). A g called through a pointer
+// takes its argument in a register, where the slot gains nothing, and the
+// software type's longer g took 1.05 to 1.09 times as long with it.
+template <typename Extended, bool g_in_sight = false>
 struct program_pass {
     static double midpoint(double left, double right) { return midpoint_on_doubles<Extended>(left, right); }
     static bool narrow(double left, double right)
     {
         return narrower_on_doubles<Extended>(left, right, bisection_tolerance);
     }
-    // With the hardware type g reads the midpoint from a variable of its
-    // own. Otherwise GCC gives the midpoint and g's value one stack slot,
-    // each pass's load of the midpoint appears to wait there for the late
-    // store of the last pass's g value, and the solve took about twice as
-    // long (docs/speed.md). The software type's g is a longer call, where
-    // the slot costs more than it saves.
     static double g_at(real_function g, double midpoint)
     {
-        if (halving_on_doubles_detail::extended_is_costly<Extended>)
+        if (!g_in_sight || halving_on_doubles_detail::extended_is_costly<Extended>)
             return g(midpoint);
         volatile double for_g = midpoint;
         return g(for_g);
@@ -139,7 +142,9 @@ bisection_outcome bisection_step(real_function g, bracket& b, double& midpoint)
 // The usual bracket, whose g values have opposite signs (neither zero nor
 // NaN), kept by the sign of g: there every test of the step but the move
 // is decided, and the move is one branch on the sign of g at the midpoint,
-// which puts the midpoint at the end whose g has that sign. Passes go on
+// which puts the midpoint at the end whose g has that sign. (By the step
+// alone the solve takes 1.03 to 1.08 times as long on varied brackets
+// around the root, 1.16 to 1.21 on varied widest ones: docs/speed.md.) Passes go on
 // from passes until the width or the pass limit ends the halving, or until
 // g at the midpoint is zero or NaN, whose pass is left to the step (the
 // same midpoint, g's same value). Leaves b where the passes left it.

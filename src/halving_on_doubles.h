@@ -5,7 +5,10 @@
 // are decided there, with the extended type's bits; elsewhere the extended
 // type forms them. The halving's ends are mostly close together, where
 // both are exact in doubles, and the doubles' sum and product keep the x87
-// unit's arithmetic out of the chain from one pass's midpoint to the next.
+// unit's arithmetic out of the chain from one pass's midpoint to the next:
+// with the extended forms alone the solve takes 1.2 times as long on
+// varied brackets around the root and 2.8 to 3 on varied widest ones
+// (docs/speed.md).
 //
 // The doubles' own arithmetic serves only where it rounds each operation
 // once, to double (FLT_EVAL_METHOD 0: SSE2, Arm); elsewhere (32-bit x86,

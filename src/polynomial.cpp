@@ -16,4 +16,7 @@ double f(double x) { return f_software_path(x); }
 double f(double x) { return polynomial<extended>(x); }
 #endif
 
-bisection_result bisect_f(double left, double right) { return bisect<extended>(f, left, right); }
+bisection_result bisect_f(double left, double right)
+{
+    return bisect<extended, program_pass<extended, true>>(f, left, right);
+}
