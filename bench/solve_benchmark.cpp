@@ -20,9 +20,9 @@
 // against a plain software loop with the same midpoint and width on the
 // doubles. And the program's halving with one speed-only part taken out at
 // a time, to measure what each buys: the by-sign passes (the step alone),
-// g's own slot for its argument, the midpoint and the width on the doubles
-// (the extended type's forms instead); for software builds the slot put
-// back.
+// g's own slot for its argument, the untested midpoint of ends close for
+// good, the midpoint and the width on the doubles (the extended type's
+// forms instead); for software builds the slot put back.
 //
 // Before anything is timed, the plain loops, the software halving and the
 // variants are checked bit for bit against the program's native halving
@@ -88,7 +88,10 @@ struct pass_with_slot : pass_without_slot {
         return g(for_g);
     }
 };
-struct pass_on_extended : pass_in_sight {
+struct pass_never_close : pass_in_sight {
+    static bool close_for_good(double, double) { return false; }
+};
+struct pass_on_extended : pass_never_close {
     static double midpoint(double left, double right) { return midpoint_of<long double>(left, right); }
     static bool narrow(double left, double right) { return narrower_than_tolerance<long double>(left, right); }
 };
@@ -126,6 +129,7 @@ double without_slot_inline(double l, double r)
     return bisect<long double, pass_without_slot>(f_here, l, r).midpoint;
 }
 double with_slot_pointer(double l, double r) { return bisect<long double, pass_with_slot>(opaque(f), l, r).midpoint; }
+double never_close_inline(double l, double r) { return bisect<long double, pass_never_close>(f_here, l, r).midpoint; }
 double on_extended_inline(double l, double r) { return bisect<long double, pass_on_extended>(f_here, l, r).midpoint; }
 double plain_inline(double l, double r) { return plain_bisect(f_inline{}, l, r).midpoint; }
 double plain_pointer(double l, double r) { return plain_bisect(f_through_a_pointer{}, l, r).midpoint; }
@@ -274,6 +278,8 @@ void check_contenders()
                 [](double l, double r) { return bisect<long double, pass_with_slot>(opaque(f), l, r); });
     check_exact("the halving without the slot",
                 [](double l, double r) { return bisect<long double, pass_without_slot>(f_here, l, r); });
+    check_exact("the halving without the close midpoint",
+                [](double l, double r) { return bisect<long double, pass_never_close>(f_here, l, r); });
     check_exact("the halving on the extended type",
                 [](double l, double r) { return bisect<long double, pass_on_extended>(f_here, l, r); });
     check_exact("the software halving", software_bisect_f);
@@ -313,6 +319,7 @@ void time_solve(benchmark::State& state)
     BENCHMARK(time_solve<stepwise_inline, set>)->Name(name "/program_by_its_step_alone/f_inline");    \
     BENCHMARK(time_solve<without_slot_inline, set>)->Name(name "/program_without_the_slot/f_inline"); \
     BENCHMARK(time_solve<with_slot_pointer, set>)->Name(name "/program_with_the_slot/f_through_a_pointer"); \
+    BENCHMARK(time_solve<never_close_inline, set>)->Name(name "/program_without_the_close_midpoint/f_inline"); \
     BENCHMARK(time_solve<on_extended_inline, set>)->Name(name "/program_on_the_extended_type/f_inline"); \
     BENCHMARK(time_solve<soft_program, set>)->Name(name "/software_program/f_inline");                \
     BENCHMARK(time_solve<soft_with_slot, set>)->Name(name "/software_program_with_the_slot/f_inline"); \

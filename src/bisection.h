@@ -84,19 +84,19 @@ inline bracket bracket_of(real_function g, double left, double right)
     return bracket{left, right, g(left), g(right)};
 }
 
-// A pass's three operations as the program has them: the midpoint and the
-// width test on the doubles where they are exact (halving_on_doubles.h),
-// and g at the midpoint. The benchmarks put others in their place, to
+// A pass's operations as the program has them: the midpoint and the width
+// test on the doubles where they are exact (halving_on_doubles.h), whether
+// ends are close for good (there), and g at the midpoint. The benchmarks put others in their place, to
 // measure what each form buys.
 //
 // Where g's definition is in sight (g_in_sight, as bisect_f has f), g reads
 // the midpoint from a variable of its own: otherwise GCC gives the
 // midpoint and g's value one stack slot, each pass's load of the midpoint
 // appears to wait there for the late store of the last pass's g value, and
-// the solve takes 1.1 times as long on varied brackets around the root and
+// the solve takes 1.13 times as long on varied brackets around the root and
 // 1.4 on varied widest ones (docs/speed.md). A g called through a pointer
 // takes its argument in a register, where the slot gains nothing, and the
-// software type's longer g took 1.05 to 1.09 times as long with it.
+// software type's longer g took 1.04 to 1.12 times as long with it.
 template <typename Extended, bool g_in_sight = false>
 struct program_pass {
     static double midpoint(double left, double right) { return midpoint_on_doubles<Extended>(left, right); }
@@ -104,6 +104,7 @@ struct program_pass {
     {
         return narrower_on_doubles<Extended>(left, right, bisection_tolerance);
     }
+    static bool close_for_good(double left, double right) { return ends_close(left, right); }
     static double g_at(real_function g, double midpoint)
     {
         if (!g_in_sight || halving_on_doubles_detail::extended_is_costly<Extended>)
@@ -139,24 +140,33 @@ bisection_outcome bisection_step(real_function g, bracket& b, double& midpoint)
     return bisection_outcome::undecided;
 }
 
+// The midpoint of ends that are close for good (ends_close): the doubles'
+// sum halved.
+inline double close_midpoint(double left, double right)
+{
+    return (left + right) * 0.5;
+}
+
 // The usual bracket, whose g values have opposite signs (neither zero nor
 // NaN), kept by the sign of g: there every test of the step but the move
 // is decided, and the move is one branch on the sign of g at the midpoint,
 // which puts the midpoint at the end whose g has that sign. (By the step
-// alone the solve takes 1.03 to 1.08 times as long on varied brackets
-// around the root, 1.16 to 1.21 on varied widest ones: docs/speed.md.) Passes go on
-// from passes until the width or the pass limit ends the halving, or until
-// g at the midpoint is zero or NaN, whose pass is left to the step (the
-// same midpoint, g's same value). Leaves b where the passes left it.
-template <typename Extended, class Pass = program_pass<Extended>>
-bisection_outcome halve_by_sign(real_function g, bracket& b, double& midpoint, int& passes, int pass_limit)
+// alone the solve takes 1.16 to 1.19 times as long on varied brackets
+// around the root, 1.17 to 1.25 on varied widest ones: docs/speed.md.)
+// Passes go on from passes until the width or the pass limit ends the
+// halving, or until g at the midpoint is zero or NaN, whose pass is left to
+// the step (the same midpoint, g's same value). Leaves b where the passes
+// left it. midpoint_of is Pass::midpoint, or close_midpoint where the ends
+// are close for good (Pass::close_for_good).
+template <typename Extended, class Pass, double (*midpoint_of)(double, double)>
+bisection_outcome halve_by_sign_with(real_function g, bracket& b, double& midpoint, int& passes, int pass_limit)
 {
     const bool left_below = b.g_left < 0;
     double below = left_below ? b.left : b.right, above = left_below ? b.right : b.left;
     double g_below = left_below ? b.g_left : b.g_right, g_above = left_below ? b.g_right : b.g_left;
     bisection_outcome outcome = bisection_outcome::undecided;
     for (;; ++passes) {
-        const double m = Pass::midpoint(below, above);
+        const double m = midpoint_of(below, above);
         const double g_mid = Pass::g_at(g, m);
         if (g_mid < 0) {
             below = m;
@@ -179,6 +189,19 @@ bisection_outcome halve_by_sign(real_function g, bracket& b, double& midpoint, i
     }
     b = left_below ? bracket{below, above, g_below, g_above} : bracket{above, below, g_above, g_below};
     return outcome;
+}
+
+// Ends close for good from the start, as a bracket around the root typed
+// by a user mostly is, take the doubles' midpoint without its test (5 to
+// 7% of such a solve); others keep the test on every pass (checking for
+// closeness on every pass cost the widest brackets 8 instructions a pass:
+// docs/speed.md).
+template <typename Extended, class Pass = program_pass<Extended>>
+bisection_outcome halve_by_sign(real_function g, bracket& b, double& midpoint, int& passes, int pass_limit)
+{
+    if (Pass::close_for_good(b.left, b.right))
+        return halve_by_sign_with<Extended, Pass, close_midpoint>(g, b, midpoint, passes, pass_limit);
+    return halve_by_sign_with<Extended, Pass, Pass::midpoint>(g, b, midpoint, passes, pass_limit);
 }
 
 // Steps until an outcome other than undecided; the pass limit is checked

@@ -6,8 +6,8 @@
 // type forms them. The halving's ends are mostly close together, where
 // both are exact in doubles, and the doubles' sum and product keep the x87
 // unit's arithmetic out of the chain from one pass's midpoint to the next:
-// with the extended forms alone the solve takes 1.2 times as long on
-// varied brackets around the root and 2.8 to 3 on varied widest ones
+// with the extended forms alone the solve takes 1.3 times as long on
+// varied brackets around the root and 2.8 to 2.9 on varied widest ones
 // (docs/speed.md).
 //
 // The doubles' own arithmetic serves only where it rounds each operation
@@ -92,6 +92,18 @@ inline bool sum_fits_extended_plainly(double a, double b)
 }
 
 } // namespace halving_on_doubles_detail
+
+// Whether the ends are close for good: both of one sign, within 2^10 of
+// each other and small enough that their sum is finite. Every midpoint of
+// such ends lies between them, so ends made of them stay close, and their
+// midpoint is the doubles' sum halved (where doubles round once).
+inline bool ends_close(double a, double b)
+{
+    using namespace halving_on_doubles_detail;
+    const double x = std::fabs(a), y = std::fabs(b);
+    return doubles_round_once && ((a > 0 && b > 0) || (a < 0 && b < 0)) && x <= 0x1p1022 && y <= 0x1p1022
+           && x <= 0x1p10 * y && y <= 0x1p10 * x;
+}
 
 // (left + right) / 2 as the extended type has it. Where the sum fits the
 // extended significand it is not rounded there, so the midpoint is the

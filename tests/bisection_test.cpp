@@ -39,6 +39,33 @@ TEST(Midpoint, SumIsExtendedThenRoundedTwice)
     EXPECT_TRUE(std::isnan(midpoint_of<extended>(NAN, 1)));
 }
 
+TEST(Midpoint, EndsCloseForGood)
+{
+    struct row {
+        double a, b;
+        bool close;
+    };
+    const bool rounds_once = FLT_EVAL_METHOD == 0;
+    const row rows[] = {
+        {4, 5, rounds_once},
+        {-5, -4, rounds_once},
+        {1, 0x1p10, rounds_once},              // 2^10 apart
+        {1, 0x1p10 + 0x1p-42, false},          // just over
+        {0x1p1022, 0x1p1022, rounds_once},     // the sum 2^1023, finite
+        {0x1p1022 + 0x1p970, 0x1p1022, false}, // beyond the bound that keeps sums finite
+        {0x1p-1074, 0x1p-1070, rounds_once},   // subnormals sum exactly
+        {0, 5, false},                         // a zero end moves far
+        {-4, 5, false},
+        {4, INFINITY, false},
+        {4, NAN, false},
+        {NAN, NAN, false},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(ends_close(r.a, r.b), r.close) << r.a << ", " << r.b;
+        EXPECT_EQ(ends_close(r.b, r.a), r.close) << r.b << ", " << r.a;
+    }
+}
+
 TEST(Width, StrictAgainstTheDoubleTolerance)
 {
     EXPECT_FALSE(narrower_than_tolerance<extended>(0, 1e-6)) << "equal width must not stop";

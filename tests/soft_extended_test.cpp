@@ -214,6 +214,12 @@ void expect_halving_on_doubles_as_extended()
             << describe(a) << " + " << describe(b);
         const bool general_narrower = magnitude(Extended(a) - b) < Extended(tolerance);
         ASSERT_EQ(narrower_on_doubles<Extended>(a, b, tolerance), general_narrower) << describe(a) << " - " << describe(b);
+        // Ends close for good: their midpoint is the doubles' sum halved,
+        // and lies between them, so that the ends made of it stay close.
+        if (ends_close(a, b)) {
+            ASSERT_TRUE(same_midpoint<Extended>((a + b) * 0.5, general_mid)) << describe(a) << " + " << describe(b);
+            ASSERT_TRUE(ends_close(a, general_mid) && ends_close(general_mid, b)) << describe(a) << ", " << describe(b);
+        }
     }
 
     // Sums with bits 63 to 66 places below their top: the extended sum is
