@@ -304,9 +304,15 @@ if command -v xdotool >/dev/null; then
     timeout 60 wine wineconsole cmd >"$work/zorder.log" 2>&1 </dev/null &
     session=$!
     sleep 4
-    xdotool type --delay 30 "start /b window_order.exe third"; xdotool key Return; sleep 1.5
-    xdotool type --delay 30 "set PLOT_STANDIN=window"; xdotool key Return; sleep 0.5
-    before=$("$wine_run" window_order.exe list | tr -d '\r' | cut -f1 | tr '\n' ' ')
+    xdotool type --delay 30 "start /b window_order.exe third"; xdotool key Return
+    xdotool type --delay 30 "set PLOT_STANDIN=window"; xdotool key Return
+    # The third window places itself behind the console in its first half
+    # second; a loaded machine starts it later.
+    for _ in $(seq 20); do
+      sleep 0.5
+      before=$("$wine_run" window_order.exe list | tr -d '\r' | cut -f1 | tr '\n' ' ')
+      case $before in *"WineConsoleClass third_window "*) break ;; esac
+    done
     xdotool type --delay 30 "nibunhou.exe > out.txt"; xdotool key Return
     asked=$(date +%s%N)
     for _ in $(seq 200); do grep -q "left number" out.txt 2>/dev/null && break; sleep 0.05; done
@@ -318,7 +324,10 @@ if command -v xdotool >/dev/null; then
       fail "Z order: the third window did not lie behind the console to begin with ($before)"
     [ "$order" = "WineConsoleClass standin_plot third_window " ] ||
       fail "Z order after the wait: want the console, the plot, the third window, top down; got $order"
-    [ "$prompt_ms" -le 3000 ] || fail "Z order: the first prompt came after $prompt_ms ms"
+    # From the command typed: Wine's start of the program, then the wait,
+    # which a plot left over the console would hold to its bound, 5 s
+    # after the line was written.
+    [ "$prompt_ms" -le 4500 ] || fail "Z order: the first prompt came after $prompt_ms ms"
     for word in "${answers[@]}"; do xdotool type --delay 30 "$word"; xdotool key Return; sleep 0.3; done
     sleep 1
     end_own_child "$session" 2>/dev/null
