@@ -241,6 +241,9 @@ if command -v xdotool >/dev/null; then
     for line in "$@"; do
       case $line in
       wait:*) sleep "${line#wait:}" ;;
+      prompt:*)
+        # Until the program's first prompt is in the file its output goes to.
+        for _ in $(seq 300); do grep -q "left number" "${line#prompt:}" 2>/dev/null && break; sleep 0.1; done ;;
       key:*) xdotool key "${line#key:}"; sleep 0.5 ;;
       *) xdotool type --delay 30 "$line"; xdotool key Return; sleep 0.5 ;;
       esac
@@ -273,8 +276,8 @@ if command -v xdotool >/dev/null; then
     cp "$standin" "$work/ctrl_c/pgnuplot.exe"
     cd "$work/ctrl_c"
     rm -f ctrl_c_out.txt
-    console_session "$work/ctrl_c.relay" "set PLOT_STANDIN=linger" "nibunhou.exe > ctrl_c_out.txt" wait:7 key:ctrl+c \
-      wait:1 "${answers[@]}"
+    console_session "$work/ctrl_c.relay" "set PLOT_STANDIN=linger" "nibunhou.exe > ctrl_c_out.txt" \
+      prompt:ctrl_c_out.txt wait:0.5 key:ctrl+c wait:1 "${answers[@]}"
     start_line=$(grep -n 'Call KERNEL32.CreateProcessA(.*cmd.exe' "$work/ctrl_c.relay" | head -1 | cut -d: -f1)
     unlocked=$(tail -n +"${start_line:-1}" "$work/ctrl_c.relay" | grep -c 'Call user32.LockSetForegroundWindow(0*2)' || true)
     echo "Ctrl+C at the first prompt: $unlocked unlocks after the plotter started (the handler's thread);" \
