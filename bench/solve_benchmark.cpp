@@ -88,6 +88,10 @@ struct pass_with_slot : pass_without_slot {
         return g(for_g);
     }
 };
+// The halving by its step alone, without the by-sign passes.
+struct pass_by_step : pass_in_sight {
+    static constexpr bool by_sign = false;
+};
 struct pass_never_close : pass_in_sight {
     static bool close_for_good(double, double) { return false; }
 };
@@ -95,23 +99,6 @@ struct pass_on_extended : pass_never_close {
     static double midpoint(double left, double right) { return midpoint_of<long double>(left, right); }
     static bool narrow(double left, double right) { return narrower_than_tolerance<long double>(left, right); }
 };
-
-// The halving by its step alone, without the by-sign passes.
-template <typename Extended, class Pass = program_pass<Extended>>
-bisection_result stepwise_bisect(real_function g, double left, double right)
-{
-    bracket b = bracket_of(g, left, right);
-    double midpoint = 0.0;
-    for (int passes = 1;; ++passes) {
-        bisection_outcome outcome = bisection_step<Extended, Pass>(g, b, midpoint);
-        if (outcome == bisection_outcome::undecided && passes == bisection_pass_limit)
-            outcome = bisection_outcome::pass_limit;
-        else if (outcome == bisection_outcome::undecided && Pass::narrow(b.left, b.right))
-            outcome = bisection_outcome::converged;
-        if (outcome != bisection_outcome::undecided)
-            return bisection_result{outcome, passes, midpoint, b};
-    }
-}
 
 // f as polynomial.cpp defines it, here where the variants can inline it
 // as bisect_f inlines f.
@@ -122,7 +109,7 @@ double program_inline(double l, double r) { return bisect_f(l, r).midpoint; }
 double program_pointer(double l, double r) { return bisect<extended>(opaque(f), l, r).midpoint; }
 double stepwise_inline(double l, double r)
 {
-    return stepwise_bisect<long double, pass_in_sight>(f_here, l, r).midpoint;
+    return bisect<long double, pass_by_step>(f_here, l, r).midpoint;
 }
 double without_slot_inline(double l, double r)
 {
@@ -273,7 +260,7 @@ void check_contenders()
     check_exact("the plain sign loop, f through a pointer",
                 [](double l, double r) { return sign_loop(f_through_a_pointer{}, l, r); });
     check_exact("the halving by its step alone",
-                [](double l, double r) { return stepwise_bisect<long double, pass_in_sight>(f_here, l, r); });
+                [](double l, double r) { return bisect<long double, pass_by_step>(f_here, l, r); });
     check_exact("the halving with the slot, f through a pointer",
                 [](double l, double r) { return bisect<long double, pass_with_slot>(opaque(f), l, r); });
     check_exact("the halving without the slot",

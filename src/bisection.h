@@ -86,8 +86,9 @@ inline bracket bracket_of(real_function g, double left, double right)
 
 // A pass's operations as the program has them: the midpoint and the width
 // test on the doubles where they are exact (halving_on_doubles.h), whether
-// ends are close for good (there), and g at the midpoint. The benchmarks put others in their place, to
-// measure what each form buys.
+// ends are close for good (there), g at the midpoint, and whether the usual
+// bracket takes the by-sign passes. The benchmarks put others in their
+// place, to measure what each form buys.
 //
 // Where g's definition is in sight (g_in_sight, as bisect_f has f), g reads
 // the midpoint from a variable of its own: otherwise GCC gives the
@@ -99,6 +100,7 @@ inline bracket bracket_of(real_function g, double left, double right)
 // software type's longer g took 1.04 to 1.12 times as long with it.
 template <typename Extended, bool g_in_sight = false>
 struct program_pass {
+    static constexpr bool by_sign = true;
     static double midpoint(double left, double right) { return midpoint_on_doubles<Extended>(left, right); }
     static bool narrow(double left, double right)
     {
@@ -151,14 +153,15 @@ inline double close_midpoint(double left, double right)
 // NaN), kept by the sign of g: there every test of the step but the move
 // is decided, and the move is one branch on the sign of g at the midpoint,
 // which puts the midpoint at the end whose g has that sign. (By the step
-// alone the solve takes 1.16 to 1.19 times as long on varied brackets
-// around the root, 1.17 to 1.25 on varied widest ones: docs/speed.md.)
+// alone, whose move GCC makes without a branch, the solve takes 1.5 times
+// as long on varied brackets around the root and 3.7 on varied widest
+// ones: docs/speed.md.)
 // Passes go on from passes until the width or the pass limit ends the
 // halving, or until g at the midpoint is zero or NaN, whose pass is left to
 // the step (the same midpoint, g's same value). Leaves b where the passes
 // left it. midpoint_of is Pass::midpoint, or close_midpoint where the ends
 // are close for good (Pass::close_for_good).
-template <typename Extended, class Pass, double (*midpoint_of)(double, double)>
+template <class Pass, double (*midpoint_of)(double, double)>
 bisection_outcome halve_by_sign_with(real_function g, bracket& b, double& midpoint, int& passes, int pass_limit)
 {
     const bool left_below = b.g_left < 0;
@@ -196,12 +199,12 @@ bisection_outcome halve_by_sign_with(real_function g, bracket& b, double& midpoi
 // 7% of such a solve); others keep the test on every pass (checking for
 // closeness on every pass cost the widest brackets 8 instructions a pass:
 // docs/speed.md).
-template <typename Extended, class Pass = program_pass<Extended>>
+template <class Pass>
 bisection_outcome halve_by_sign(real_function g, bracket& b, double& midpoint, int& passes, int pass_limit)
 {
     if (Pass::close_for_good(b.left, b.right))
-        return halve_by_sign_with<Extended, Pass, close_midpoint>(g, b, midpoint, passes, pass_limit);
-    return halve_by_sign_with<Extended, Pass, Pass::midpoint>(g, b, midpoint, passes, pass_limit);
+        return halve_by_sign_with<Pass, close_midpoint>(g, b, midpoint, passes, pass_limit);
+    return halve_by_sign_with<Pass, Pass::midpoint>(g, b, midpoint, passes, pass_limit);
 }
 
 // Steps until an outcome other than undecided; the pass limit is checked
@@ -214,8 +217,8 @@ bisection_result bisect(real_function g, double left, double right, int pass_lim
     bracket b = bracket_of(g, left, right);
     double midpoint = 0.0;
     for (int passes = 1;; ++passes) {
-        if (product_is_negative(b.g_left, b.g_right)) {
-            const bisection_outcome outcome = halve_by_sign<Extended, Pass>(g, b, midpoint, passes, pass_limit);
+        if (Pass::by_sign && product_is_negative(b.g_left, b.g_right)) {
+            const bisection_outcome outcome = halve_by_sign<Pass>(g, b, midpoint, passes, pass_limit);
             if (outcome != bisection_outcome::undecided)
                 return bisection_result{outcome, passes, midpoint, b};
         }

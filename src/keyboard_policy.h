@@ -107,10 +107,13 @@ constexpr unsigned settled_after(unsigned settled, bool moved)
 // plot covering the keyboard window. Each is asked for once an episode. A
 // request refused counts as refused, and none is made again: Windows
 // flashes the taskbar on a refused hand-back, and asking again would only
-// flash it again. Where the system answers for what it did (Windows: the
-// calls return whether it was done), a request granted ends the episode,
-// and the state seen again is a new one (gnuplot activates and raises its
-// window as it makes it and again as it starts to draw). Where it does not
+// flash it again. Where the system answers for each request (Windows:
+// SetForegroundWindow returns whether the window was brought forward,
+// SetWindowPos whether the placement was made or, asynchronous, handed to
+// the plot's thread), a request granted ends the episode, and the state
+// seen again is a new one (gnuplot activates and raises its window as it
+// makes it and again as it starts to draw; a placement its thread has not
+// carried out yet is asked for again). Where it does not
 // (X: a window manager may ignore a client message), a request ignored
 // until the state has lasted the settle time counts as refused: a window
 // manager that ignores a request would ignore it again, and asking every
@@ -180,8 +183,9 @@ void look_at_console(World& world, lock_state& lock)
 //   activate(w)             asks for w to get the keyboard; false if refused
 //   place_behind(plot, w)   puts the plot just behind w, nothing else; false
 //                           if refused
-//   answers_are_final()     whether activate and place_behind say what was
-//                           done (Windows), or only that it was asked (X)
+//   answers_are_final()     whether activate and place_behind say whether
+//                           the system took the request (Windows), or only
+//                           that it was sent (X)
 //   keeps_a_lock()          whether the system can lock the foreground
 //                           (Windows); then also, for look_at_console:
 //   console_of_its_own(), in_front(w), lock() (false if refused)
