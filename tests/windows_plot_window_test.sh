@@ -307,8 +307,10 @@ if command -v xdotool >/dev/null; then
     timeout 60 wine wineconsole cmd >"$work/zorder.log" 2>&1 </dev/null &
     session=$!
     sleep 4
+    # The stand-in's mode first: keys typed while the third window comes up
+    # can go to it.
+    xdotool type --delay 30 "set PLOT_STANDIN=window"; xdotool key Return; sleep 0.5
     xdotool type --delay 30 "start /b window_order.exe third"; xdotool key Return
-    xdotool type --delay 30 "set PLOT_STANDIN=window"; xdotool key Return
     # The third window places itself behind the console in its first half
     # second; a loaded machine starts it later.
     for _ in $(seq 20); do
