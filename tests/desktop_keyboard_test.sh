@@ -38,7 +38,14 @@ if [ "$plotter" = qt ]; then
 ' \
     "${qt_root:+GNUPLOT_DRIVER_DIR=$qt_root/usr/lib/gnuplot }" "$qt_root" >"$work/bin/gnuplot"
   chmod +x "$work/bin/gnuplot"
-  export PATH=$work/bin:$PATH XDG_RUNTIME_DIR=$work/home
+  # gnuplot and its gnuplot_qt meet at a socket named after gnuplot's pid
+  # in the temporary folder, which a gnuplot_qt that did not end cleanly
+  # leaves behind: a later gnuplot given the same pid then finds its
+  # gnuplot_qt unable to listen, waits for it and starts another, and the
+  # plot comes after the program's 5 s bound. A folder of the test's own
+  # holds no such leftovers.
+  mkdir -m 700 "$work/runtime" "$work/tmp"
+  export PATH=$work/bin:$PATH XDG_RUNTIME_DIR=$work/runtime TMPDIR=$work/tmp
 fi
 export HOME=$work/home
 unset GNUTERM WAYLAND_DISPLAY TMUX STY
