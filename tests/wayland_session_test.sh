@@ -1,0 +1,135 @@
+#!/bin/bash
+# The program in a Wayland session, as a person meets it: weston, with
+# XWayland, in a window of an Xvfb of the test's own (weston's X11 back
+# end, through which xdotool's keys reach weston), weston's own terminal
+# running the program, and Debian's gnuplot-x11, whose window is then a
+# Wayland window that no X server sees. There the program does nothing
+# with the windows: the dialogue and the plot are as without a desktop.
+#   wayland_session_test.sh PROGRAM INPUT EXPECTED WORK_DIR
+# Two rows: the answers typed ahead, before the plot is up, and typed once
+# the plot is up, after a switch back to the terminal with weston's
+# Super+Tab (weston gives a new window the keyboard, as GNOME's and KDE's
+# compositors do by default).
+set -uo pipefail
+program=$1 input=$2 expected=$3 work=$4
+here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/tests/support/own_child.sh"
+
+skip() { echo "SKIPPED: $*"; exit 77; }
+failed=0
+fail() { echo "FAIL (weston): $*"; failed=1; }
+for tool in Xvfb weston weston-terminal xdotool gnuplot; do
+  command -v "$tool" >/dev/null || skip "needs $tool"
+done
+rm -rf "$work"
+mkdir -p "$work/home"
+mkdir -m 700 "$work/runtime"
+program=$(readlink -f "$program")
+export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
+unset GNUTERM WINDOWID TMUX STY WAYLAND_DISPLAY
+
+x_server= compositor=
+cleanup() {
+  # The plot and the terminal are weston's clients: they end with it.
+  [ -z "$compositor" ] || end_own_child "$compositor" 2>/dev/null
+  [ -z "$x_server" ] || end_own_child "$x_server" 2>/dev/null
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" >/dev/null 2>&1 &
+x_server=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
+host=:$(head -1 "$work/display")
+
+# A session of weston's own for each row: the plot ends with it (its
+# clients lose their connection), and the next row's plot is the only one.
+start_session() {
+  DISPLAY=$host weston --backend=x11-backend.so --use-pixman --xwayland --socket=wayland-test \
+    --width=1024 --height=768 --idle-time=0 >"$work/weston.log" 2>&1 &
+  compositor=$!
+  for _ in $(seq 100); do grep -q 'xserver listening on display' "$work/weston.log" && break; sleep 0.1; done
+  xwayland=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log" | head -1)
+  [ -S "$XDG_RUNTIME_DIR/wayland-test" ] && [ -n "$xwayland" ] ||
+    skip "weston did not start here ($(head -c 300 "$work/weston.log"))"
+  # weston names its window in its log.
+  local output_window
+  output_window=$(sed -n 's/.*x11 output .*window id \([0-9]*\).*/\1/p' "$work/weston.log" | head -1)
+  [ -n "$output_window" ] || { fail "weston's window is not in its log"; exit 1; }
+  DISPLAY=$host xdotool windowfocus "$output_window"
+}
+end_session() {
+  end_own_child "$compositor"
+  wait "$compositor" 2>/dev/null
+  compositor=
+}
+
+mapfile -t answers <"$input"
+type_answers() {
+  local word
+  for word in "${answers[@]}"; do
+    DISPLAY=$host xdotool type --delay 40 "$word"
+    DISPLAY=$host xdotool key Return
+    sleep 0.2
+  done
+}
+# This session's gnuplot: the one with this test's runtime folder (other
+# tests may have a gnuplot of their own running).
+session_gnuplot() {
+  local pid
+  for pid in $(pgrep -x gnuplot 2>/dev/null); do
+    { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" && { echo "$pid"; return; }
+  done
+}
+
+# run NAME WHEN: WHEN is ahead (typed into the terminal before the program
+# starts, two seconds after the terminal) or after_plot (typed 1.5 s after
+# gnuplot has started, a switch to the terminal first).
+run() {
+  local name=$1 when=$2 dir=$work/$1 delay=0
+  [ "$when" = ahead ] && delay=2
+  mkdir -p "$dir"
+  start_session
+  # The terminal's shell is this script: it marks its start, runs the
+  # program, and stays a moment so that the terminal's window stays.
+  printf '#!/bin/sh\n: >"%s/started"\nsleep %s\n"%s" >"%s/output" 2>"%s/error"\necho $? >"%s/status"\nsleep 2\n' \
+    "$dir" "$delay" "$program" "$dir" "$dir" "$dir" >"$dir/shell"
+  chmod +x "$dir/shell"
+  WAYLAND_DISPLAY=wayland-test DISPLAY=$xwayland weston-terminal --shell="$dir/shell" >"$dir/terminal.log" 2>&1 &
+  local terminal=$!
+  for _ in $(seq 100); do [ -e "$dir/started" ] && break; sleep 0.1; done
+  [ -e "$dir/started" ] || { fail "$name: the terminal did not start"; return; }
+  sleep 0.5  # the terminal's window takes the keyboard as it maps
+  [ "$when" = ahead ] && type_answers
+  local plot=
+  for _ in $(seq 100); do
+    plot=$(session_gnuplot)
+    [ -n "$plot" ] && break
+    sleep 0.1
+  done
+  [ -n "$plot" ] || fail "$name: gnuplot did not start"
+  if [ "$when" = after_plot ]; then
+    sleep 1.5  # a person looks at the plot, then goes back to the terminal
+    DISPLAY=$host xdotool keydown super key Tab keyup super
+    sleep 0.5
+    type_answers
+  fi
+  for _ in $(seq 100); do [ -s "$dir/status" ] && break; sleep 0.1; done
+  if [ ! -s "$dir/status" ]; then
+    fail "$name: the program did not end: the answers went elsewhere"
+  else
+    [ "$(cat "$dir/status")" = 0 ] || fail "$name: status $(cat "$dir/status")"
+    cmp -s "$dir/output" "$expected" || fail "$name: the dialogue differs: $(head -c 300 "$dir/output")"
+    [ ! -s "$dir/error" ] || fail "$name: standard error: $(head -c 300 "$dir/error")"
+    # gnuplot -persist goes on in a process of its own once its input ends.
+    sleep 0.5
+    [ -n "$(session_gnuplot)" ] || fail "$name: the plot did not stay after the program"
+  fi
+  end_session
+  wait "$terminal" 2>/dev/null
+  echo "weston, $name: $( [ -s "$dir/status" ] && echo "ended with status $(cat "$dir/status")" || echo "did not end")"
+}
+
+run typed_ahead ahead
+run typed_after_the_plot after_plot
+exit $failed
