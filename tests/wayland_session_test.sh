@@ -28,7 +28,7 @@ program=$(readlink -f "$program")
 export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
 unset GNUTERM WINDOWID TMUX STY WAYLAND_DISPLAY
 
-x_server= compositor=
+x_server= compositor= output_window=
 cleanup() {
   # The plot and the terminal are weston's clients: they end with it.
   [ -z "$compositor" ] || end_own_child "$compositor" 2>/dev/null
@@ -53,7 +53,6 @@ start_session() {
   [ -S "$XDG_RUNTIME_DIR/wayland-test" ] && [ -n "$xwayland" ] ||
     skip "weston did not start here ($(head -c 300 "$work/weston.log"))"
   # weston names its window in its log.
-  local output_window
   output_window=$(sed -n 's/.*x11 output .*window id \([0-9]*\).*/\1/p' "$work/weston.log" | head -1)
   [ -n "$output_window" ] || { fail "weston's window is not in its log"; exit 1; }
   DISPLAY=$host xdotool windowfocus "$output_window"
@@ -82,24 +81,47 @@ session_gnuplot() {
   done
 }
 
-# run NAME WHEN: WHEN is ahead (typed into the terminal before the program
-# starts, two seconds after the terminal) or after_plot (typed 1.5 s after
-# gnuplot has started, a switch to the terminal first).
+# How bright weston's window is, from 0 to 1: gnuplot's white plot window
+# raises it well above a terminal and the background.
+brightness() {
+  DISPLAY=$host import -silent -window "$output_window" png:- 2>/dev/null |
+    convert - -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null
+}
+
+# run NAME WHEN: WHEN is ahead (typed into the terminal two seconds before
+# the program starts) or after_plot (typed once the plot has been up a
+# second, after a switch back to the terminal).
 run() {
   local name=$1 when=$2 dir=$work/$1 delay=0
   [ "$when" = ahead ] && delay=2
   mkdir -p "$dir"
   start_session
-  # The terminal's shell is this script: it marks its start, runs the
-  # program, and stays a moment so that the terminal's window stays.
-  printf '#!/bin/sh\n: >"%s/started"\nsleep %s\n"%s" >"%s/output" 2>"%s/error"\necho $? >"%s/status"\nsleep 2\n' \
-    "$dir" "$delay" "$program" "$dir" "$dir" "$dir" >"$dir/shell"
+  # The terminal's shell is this script. It first reads a line, which the
+  # test types until it arrives, so that the answers are typed only once
+  # the terminal has the keyboard, and lets the lines typed after it go;
+  # then it runs the program, and stays a moment so that the terminal's
+  # window stays too.
+  printf '%s\n' '#!/bin/bash' 'read -r probe' ': >"$1/ready"' 'while read -r -t 1 _; do :; done' \
+    ': >"$1/drained"' 'sleep "$3"' '"$2" >"$1/output" 2>"$1/error"' 'echo $? >"$1/status"' 'sleep 2' >"$dir/shell.sh"
+  printf '#!/bin/sh\nexec bash "%s" "%s" "%s" "%s"\n' "$dir/shell.sh" "$dir" "$program" "$delay" >"$dir/shell"
   chmod +x "$dir/shell"
   WAYLAND_DISPLAY=wayland-test DISPLAY=$xwayland weston-terminal --shell="$dir/shell" >"$dir/terminal.log" 2>&1 &
   local terminal=$!
-  for _ in $(seq 100); do [ -e "$dir/started" ] && break; sleep 0.1; done
-  [ -e "$dir/started" ] || { fail "$name: the terminal did not start"; return; }
-  sleep 0.5  # the terminal's window takes the keyboard as it maps
+  for _ in $(seq 100); do
+    [ -e "$dir/ready" ] && break
+    DISPLAY=$host xdotool type x
+    DISPLAY=$host xdotool key Return
+    sleep 0.2
+  done
+  for _ in $(seq 100); do [ -e "$dir/drained" ] && break; sleep 0.1; done
+  if [ ! -e "$dir/drained" ]; then
+    fail "$name: the terminal never had the keyboard"
+    end_session
+    wait "$terminal" 2>/dev/null
+    return
+  fi
+  local before now
+  before=$(brightness)
   [ "$when" = ahead ] && type_answers
   local plot=
   for _ in $(seq 100); do
@@ -109,7 +131,14 @@ run() {
   done
   [ -n "$plot" ] || fail "$name: gnuplot did not start"
   if [ "$when" = after_plot ]; then
-    sleep 1.5  # a person looks at the plot, then goes back to the terminal
+    local drawn=
+    for _ in $(seq 100); do
+      now=$(brightness)
+      awk -v a="$before" -v b="$now" 'BEGIN { exit !(b > a + 0.05) }' && { drawn=1; break; }
+      sleep 0.1
+    done
+    [ -n "$drawn" ] || fail "$name: no plot window showed (brightness $before, then $now)"
+    sleep 1  # a person looks at the plot, then goes back to the terminal
     DISPLAY=$host xdotool keydown super key Tab keyup super
     sleep 0.5
     type_answers
