@@ -81,6 +81,16 @@ session_gnuplot() {
   done
 }
 
+# Runs its arguments every 0.1 s until they succeed, for up to 10 s.
+poll() {
+  local _
+  for _ in $(seq 100); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # How bright weston's window is, from 0 to 1: gnuplot's white plot window
 # raises it well above a terminal and the background.
 brightness() {
@@ -113,8 +123,7 @@ run() {
     DISPLAY=$host xdotool key Return
     sleep 0.2
   done
-  for _ in $(seq 100); do [ -e "$dir/drained" ] && break; sleep 0.1; done
-  if [ ! -e "$dir/drained" ]; then
+  if ! poll test -e "$dir/drained"; then
     fail "$name: the terminal never had the keyboard"
     end_session
     wait "$terminal" 2>/dev/null
@@ -124,27 +133,17 @@ run() {
   before=$(brightness)
   [ "$when" = ahead ] && type_answers
   local plot=
-  for _ in $(seq 100); do
-    plot=$(session_gnuplot)
-    [ -n "$plot" ] && break
-    sleep 0.1
-  done
-  [ -n "$plot" ] || fail "$name: gnuplot did not start"
+  plot_started() { plot=$(session_gnuplot); [ -n "$plot" ]; }
+  poll plot_started || fail "$name: gnuplot did not start"
   if [ "$when" = after_plot ]; then
-    local drawn=
-    for _ in $(seq 100); do
-      now=$(brightness)
-      awk -v a="$before" -v b="$now" 'BEGIN { exit !(b > a + 0.05) }' && { drawn=1; break; }
-      sleep 0.1
-    done
-    [ -n "$drawn" ] || fail "$name: no plot window showed (brightness $before, then $now)"
+    plot_shows() { now=$(brightness); awk -v a="$before" -v b="$now" 'BEGIN { exit !(b > a + 0.05) }'; }
+    poll plot_shows || fail "$name: no plot window showed (brightness $before, then $now)"
     sleep 1  # a person looks at the plot, then goes back to the terminal
     DISPLAY=$host xdotool keydown super key Tab keyup super
     sleep 0.5
     type_answers
   fi
-  for _ in $(seq 100); do [ -s "$dir/status" ] && break; sleep 0.1; done
-  if [ ! -s "$dir/status" ]; then
+  if ! poll test -s "$dir/status"; then
     fail "$name: the program did not end: the answers went elsewhere"
   else
     [ "$(cat "$dir/status")" = 0 ] || fail "$name: status $(cat "$dir/status")"
