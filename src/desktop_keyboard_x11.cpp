@@ -567,9 +567,9 @@ struct x_world {
 
 bool desktop_keyboard_begin()
 {
-    // Under Wayland the plot may be a window of the compositor's own that X
-    // does not show, and GNOME's compositor keeps the keyboard with the
-    // window the user was in anyway: nothing is done there.
+    // Under Wayland the terminal and the plot may be Wayland windows that X
+    // does not show, and only a window with the keyboard may hand it on
+    // there (by a token the compositor gives it): nothing is done there.
     const char* name = environment_value("DISPLAY");
     if (name == nullptr || *name == '\0' || environment_value("WAYLAND_DISPLAY") != nullptr || behind_a_multiplexer())
         return false;
