@@ -103,6 +103,20 @@ close_plots() {
   done
   for _ in $(seq 50); do [ -z "$(plot_windows)" ] && break; sleep 0.1; done
 }
+# keyboard_account LOG TERMINAL PLOT_SEEN_MS TYPED_MS: the keyboard's owners
+# over the row, the terminal as T, a plot as P, anything else by its id.
+keyboard_account() {
+  local ms id who line="  the keyboard went to:"
+  local plots
+  plots=$(plot_windows)
+  while read -r ms id; do
+    who=$id
+    [ "$((id))" = "$(($2))" ] 2>/dev/null && who=T
+    for p in $plots; do [ "$((id))" = "$p" ] 2>/dev/null && who=P; done
+    line="$line $who at $ms ms,"
+  done <"$1"
+  echo "$line the plot was listed at $3 ms, the answers typed from ${4:-?} ms"
+}
 mapfile -t answers <"$input"
 type_answers() {
   local word
@@ -127,6 +141,13 @@ run() {
   mkdir -p "$dir"
   local earlier
   earlier=$(plot_windows)  # a plot an earlier run could not close
+  # Who has the keyboard, and when (ms from here), for the failure's account.
+  local row_start spy
+  row_start=$(date +%s%N)
+  (xprop -root -spy _NET_ACTIVE_WINDOW 2>/dev/null | while read -r line; do
+    case $line in *'window id # '*) echo "$((($(date +%s%N) - row_start) / 1000000)) ${line##* }" ;; esac
+  done) >"$dir/keyboard.log" &
+  spy=$!
   env "$@" xterm -geometry 80x24+0+0 -e sh -c 'sleep "$3"; "$1" >"$2/output" 2>"$2/error"; echo $? >"$2/status"' \
     sh "$program" "$dir" "$delay" &
   local terminal_pid=$!
@@ -146,13 +167,16 @@ run() {
   new_plot() { comm -13 <(echo "$earlier" | sort) <(plot_windows | sort) | grep -q .; }
   for _ in $(seq 300); do new_plot && break; sleep 0.1; done
   new_plot || fail "$name: no plot window came up"
+  local plot_seen_ms=$((($(date +%s%N) - row_start) / 1000000)) typed_ms=
   if [ "$when" = after_plot ]; then
     sleep 1.5  # a person looks at the plot, then types
+    typed_ms=$((($(date +%s%N) - row_start) / 1000000))
     type_answers
   fi
   for _ in $(seq 100); do [ -s "$dir/status" ] && break; sleep 0.1; done
   if [ ! -s "$dir/status" ]; then
     fail "$name: the program did not end: the answers went elsewhere (the keyboard was with $(xdotool getactivewindow getwindowname 2>/dev/null))"
+    keyboard_account "$dir/keyboard.log" "$terminal" "$plot_seen_ms" "$typed_ms"
     timeout 5 xdotool windowactivate "$terminal" 2>/dev/null
     sleep 0.3
     timeout 5 xdotool key ctrl+c 2>/dev/null
@@ -167,6 +191,7 @@ run() {
   for _ in $(seq 50); do [ -d "/proc/$terminal_pid" ] || break; sleep 0.1; done
   [ -d "/proc/$terminal_pid" ] && end_own_child "$terminal_pid"
   wait "$terminal_pid" 2>/dev/null
+  end_own_child "$spy"
   close_plots
   echo "$wm, $plotter, $name: $( [ -s "$dir/status" ] && echo "ended with status $(cat "$dir/status")" || echo "did not end")"
 }
