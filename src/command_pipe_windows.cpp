@@ -185,6 +185,9 @@ struct win32_world {
     // the plot's.
     HWND plot() const { return !ended && input_taken() ? plot_window() : nullptr; }
     bool holds_keyboard(HWND plot_now) const { return foreground_is_process_of(plot_now); }
+    // SetForegroundWindow answers each hand-back: one granted ends its
+    // episode already.
+    bool keyboard_came_back() const { return false; }
     bool lies_above(HWND a, HWND b) const { return window_lies_above(a, b); }
     bool overlapping(HWND a, HWND b) const { return windows_overlap(a, b); }
     bool activate(HWND w) const { return hand_foreground_to(w); }

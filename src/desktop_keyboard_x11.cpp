@@ -96,6 +96,8 @@ union x_event {
     long pad[24];
 };
 constexpr int client_message_type = 33;
+constexpr int focus_in_type = 9;
+constexpr long focus_change = 1L << 21;
 constexpr long substructure_notify = 1L << 19;
 constexpr long substructure_redirect = 1L << 20;
 constexpr long source_pager = 2;  // EWMH source indication of a pager
@@ -111,6 +113,8 @@ struct xlib {
     int (*free)(void*);
     int (*query_tree)(Display*, Window, Window*, Window*, Window**, unsigned*);
     int (*send_event)(Display*, Window, int, long, x_event*);
+    int (*select_input)(Display*, Window, long);
+    int (*check_typed_window_event)(Display*, Window, int, x_event*);
     int (*flush)(Display*);
     int (*translate_coordinates)(Display*, Window, Window, int, int, int*, int*, Window*);
     int (*get_geometry)(Display*, Window, Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
@@ -167,6 +171,8 @@ bool load_xlib()
            && bind(library, "XInternAtom", x.intern_atom)
            && bind(library, "XGetWindowProperty", x.get_window_property) && bind(library, "XFree", x.free)
            && bind(library, "XQueryTree", x.query_tree) && bind(library, "XSendEvent", x.send_event)
+           && bind(library, "XSelectInput", x.select_input)
+           && bind(library, "XCheckTypedWindowEvent", x.check_typed_window_event)
            && bind(library, "XFlush", x.flush) && bind(library, "XTranslateCoordinates", x.translate_coordinates)
            && bind(library, "XGetGeometry", x.get_geometry) && bind(library, "XSetErrorHandler", x.set_error_handler)
            && bind(library, "fopen", x.fopen) && bind(library, "kill", x.kill) && bind(library, "getpgid", x.getpgid);
@@ -476,12 +482,32 @@ struct x_world {
     unsigned group_gone_ms = 0;
     Window plot_window = 0;
 
-    // The terminal's managed window, looked up until the manager has it.
-    Window keyboard() const
+    bool watching_terminal = false;
+
+    // The terminal's managed window, looked up until the manager has it,
+    // and from then on told of each time it gets the keyboard.
+    Window keyboard()
     {
         if (terminal == 0)
             terminal = managed_window_of(named_window);
+        if (terminal != 0 && !watching_terminal) {
+            x.select_input(display, terminal, focus_change);
+            watching_terminal = true;
+        }
         return terminal;
+    }
+    // Whether the terminal got the keyboard since the last look: the
+    // window manager may grant a hand-back and the plot take the keyboard
+    // again within a slice (metacity and gnuplot-x11, 1 row in some
+    // hundreds), which the active window alone, looked at each slice, does
+    // not show.
+    bool keyboard_came_back()
+    {
+        x_event event{};
+        bool came_back = false;
+        while (terminal != 0 && x.check_typed_window_event(display, terminal, focus_in_type, &event) != 0)
+            came_back = true;
+        return came_back;
     }
     unsigned long long elapsed_ms() const { return waited_ms; }
     bool slice()

@@ -179,6 +179,10 @@ void look_at_console(World& world, lock_state& lock)
 //                           may count as settled
 //   plot()                  the plot's window while it is up, or Window{}
 //   holds_keyboard(plot)    whether the plot (its process) has the keyboard
+//   keyboard_came_back()    whether the keyboard window has had the keyboard
+//                           since the last look (X: a hand-back granted and
+//                           the keyboard taken again within a slice; where
+//                           each request is answered, never)
 //   lies_above(a, b), overlapping(a, b)
 //   activate(w)             asks for w to get the keyboard; false if refused
 //   place_behind(plot, w)   puts the plot just behind w, nothing else; false
@@ -210,6 +214,10 @@ void wait_for_plot(World& world, lock_state& lock)
         const Window keyboard = world.keyboard();
         bool moved = false;
         const bool plot_holds_keyboard = keyboard != Window{} && world.holds_keyboard(plot);
+        // The keyboard window had the keyboard in between: a plot that
+        // holds it now has taken it again, a takeover of its own.
+        if (keyboard != Window{} && world.keyboard_came_back())
+            takeover = episode{};
         taken = taken || plot_holds_keyboard || keyboard == Window{};
         if (plot_holds_keyboard && ask_once(takeover)) {
             takeover.asked = true;

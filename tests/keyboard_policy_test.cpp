@@ -163,6 +163,7 @@ struct script {
     bool lock_refused = false;
     bool activation_refused = false;   // at once (Windows)
     bool activation_ignored = false;   // the request has no effect (X)
+    unsigned taken_back = 0;           // X: hand-backs granted and undone by the plot before the next look
     bool plot_maps_over_keyboard = true;
     bool overlapping = true;
     bool placement_ignored = false;    // the window manager leaves the order as it is (X)
@@ -177,6 +178,8 @@ struct scripted_world {
     bool locked = false;
     std::vector<unsigned long long> activations, placements, locks;
     unsigned next_takeover = 0;
+    unsigned taken_back = 0;
+    bool came_back = false;
 
     explicit scripted_world(const script& with) : s(with)
     {
@@ -208,6 +211,12 @@ struct scripted_world {
     // On Windows the plot lives as long as its command; on X it outlives it.
     int plot() const { return now >= s.plot_up_at && (!s.windows || now < s.command_ends_at) ? the_plot : 0; }
     bool holds_keyboard(int plot_window) const { return foreground_window == plot_window; }
+    bool keyboard_came_back()
+    {
+        const bool was = came_back && !s.windows;
+        came_back = false;
+        return was;
+    }
     bool lies_above(int a, int b) const { return a == the_plot && b == typed_in && plot_above; }
     bool overlapping(int, int) const { return s.overlapping; }
     bool activate(int w)
@@ -217,6 +226,11 @@ struct scripted_world {
         if (s.activation_refused || s.activation_ignored)
             return !s.activation_refused;
         foreground_window = typed_in;
+        came_back = true;
+        if (taken_back < s.taken_back) {
+            foreground_window = the_plot;
+            ++taken_back;
+        }
         return true;
     }
     bool place_behind(int plot_window, int w)
@@ -285,6 +299,8 @@ TEST(KeyboardWait, ScriptedXWorlds)
     ignored.activation_ignored = true;
     script raised_again;  // as gnuplot raises its window again as it draws
     raised_again.plot_takes_keyboard_at = {100, 240};
+    script taken_back;  // the hand-back granted, the keyboard taken again within the slice
+    taken_back.taken_back = 1;
     script no_focus;  // a window manager that leaves the keyboard where it is
     no_focus.plot_takes_keyboard_at = {};
     script late_keyboard;  // the terminal's window is managed only later
@@ -315,6 +331,8 @@ TEST(KeyboardWait, ScriptedXWorlds)
     expect_outcome("an ignored request counts as refused once the plot has held the keyboard for the settle time",
                    ignored, {1, 1, 100 + settle, the_plot, never});
     expect_outcome("a second takeover is a takeover of its own", raised_again, {2, 2, 240 + settle, typed_in, never});
+    expect_outcome("a takeover after a hand-back granted within the slice is a takeover of its own", taken_back,
+                   {2, 1, 120 + settle, typed_in, never});
     expect_outcome("an ignored placement is not asked again", placement_ignored, {1, 1, 100 + settle, typed_in, never});
     expect_outcome("both ignored: the wait still settles", both_ignored, {1, 1, 100 + settle, the_plot, never});
     expect_outcome("a plot that takes nothing is only placed", no_focus, {0, 1, 100 + settle, typed_in, never});
