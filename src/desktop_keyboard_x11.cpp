@@ -541,9 +541,8 @@ struct x_world {
         return plot_window;
     }
     // openbox, metacity, icewm and xfwm4 gave the plot the keyboard within
-    // about 0.1 s of listing it here; once in some hundreds of rows, in a
-    // loaded CI run, the keyboard was lost all the same, most likely to a
-    // takeover that came after the settle time.
+    // about 0.1 s of listing it here; a loaded machine may take longer, so
+    // a plot that has not taken it is given a second before it settles.
     unsigned patience_ms() const { return 1000; }
     bool holds_keyboard(Window plot_now) const { return single_window(root, "_NET_ACTIVE_WINDOW") == plot_now; }
     // _NET_CLIENT_LIST_STACKING runs from the bottom up.
