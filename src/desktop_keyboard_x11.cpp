@@ -91,13 +91,27 @@ struct client_message {
     int format;
     long l[5];
 };
+struct property_event {
+    int type;
+    unsigned long serial;
+    int send_event;
+    Display* display;
+    Window window;
+    Atom atom;
+    unsigned long time;
+    int state;
+};
 union x_event {
     client_message message;
+    property_event property;
     long pad[24];
 };
 constexpr int client_message_type = 33;
 constexpr int focus_in_type = 9;
 constexpr long focus_change = 1L << 21;
+constexpr long property_change = 1L << 22;
+constexpr Atom string_type = 31;
+constexpr int append_mode = 2;
 constexpr long substructure_notify = 1L << 19;
 constexpr long substructure_redirect = 1L << 20;
 constexpr long source_pager = 2;  // EWMH source indication of a pager
@@ -114,6 +128,10 @@ struct xlib {
     int (*query_tree)(Display*, Window, Window*, Window*, Window**, unsigned*);
     int (*send_event)(Display*, Window, int, long, x_event*);
     int (*select_input)(Display*, Window, long);
+    Window (*create_simple_window)(Display*, Window, int, int, unsigned, unsigned, unsigned, unsigned long,
+                                   unsigned long);
+    int (*change_property)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int);
+    int (*window_event)(Display*, Window, long, x_event*);
     int (*check_typed_window_event)(Display*, Window, int, x_event*);
     int (*flush)(Display*);
     int (*translate_coordinates)(Display*, Window, Window, int, int, int*, int*, Window*);
@@ -172,6 +190,8 @@ bool load_xlib()
            && bind(library, "XGetWindowProperty", x.get_window_property) && bind(library, "XFree", x.free)
            && bind(library, "XQueryTree", x.query_tree) && bind(library, "XSendEvent", x.send_event)
            && bind(library, "XSelectInput", x.select_input)
+           && bind(library, "XCreateSimpleWindow", x.create_simple_window)
+           && bind(library, "XChangeProperty", x.change_property) && bind(library, "XWindowEvent", x.window_event)
            && bind(library, "XCheckTypedWindowEvent", x.check_typed_window_event)
            && bind(library, "XFlush", x.flush) && bind(library, "XTranslateCoordinates", x.translate_coordinates)
            && bind(library, "XGetGeometry", x.get_geometry) && bind(library, "XSetErrorHandler", x.set_error_handler)
@@ -347,6 +367,24 @@ bool name_terminal()
 bool behind_a_multiplexer()
 {
     return environment_value("TMUX") != nullptr || environment_value("STY") != nullptr;
+}
+
+// The server's time now, as a pager gives it with its request: the time
+// of an empty change to a property of an unmapped window of the program's
+// own. Given 0, xfwm4 ignored the hand-back from gnuplot-qt's window in 9
+// of 12 rows, and metacity warns of a buggy client.
+unsigned long server_time()
+{
+    static Window own = 0;
+    if (own == 0) {
+        own = x.create_simple_window(display, root, 0, 0, 1, 1, 0, 0, 0);
+        x.select_input(display, own, property_change);
+    }
+    x.change_property(display, own, atom("_NIBUNHOU_TIME"), string_type, 8, append_mode,
+                      reinterpret_cast<const unsigned char*>(""), 0);
+    x_event event{};
+    x.window_event(display, own, property_change, &event);
+    return event.property.time;
 }
 
 void ask_window_manager(Window w, const char* message, long a, long b, long c)
@@ -570,7 +608,7 @@ struct x_world {
     // keyboard (keyboard_policy::episode_after).
     bool activate(Window w) const
     {
-        ask_window_manager(w, "_NET_ACTIVE_WINDOW", source_pager, 0, 0);
+        ask_window_manager(w, "_NET_ACTIVE_WINDOW", source_pager, static_cast<long>(server_time()), 0);
         return true;
     }
     // The terminal goes just above the plot: the plot stays where it is and
