@@ -189,11 +189,11 @@ struct win32_world {
     // episode already.
     bool keyboard_came_back() const { return false; }
     bool lies_above(HWND a, HWND b) const { return window_lies_above(a, b); }
-    bool overlapping(HWND a, HWND b) const { return windows_overlap(a, b); }
+    keyboard_policy::rectangle on_screen(HWND w) const { return window_rectangle(w); }
     bool activate(HWND w) const { return hand_foreground_to(w); }
     bool place_behind(HWND plot_now, HWND w) const { return place_just_behind(plot_now, w); }
+    bool place_above(HWND plot_now, HWND w) const { return place_just_above(plot_now, w); }
     bool answers_are_final() const { return true; }
-    bool keeps_a_lock() const { return true; }
     bool console_of_its_own() const { return ::console_of_its_own(); }
     bool in_front(HWND w) const { return is_foreground(w); }
     bool lock() const { return lock_foreground_until_exit(); }
@@ -211,7 +211,7 @@ keyboard_policy::lock_state console_lock;
 void wait_for_plot()
 {
     win32_world world;
-    keyboard_policy::wait_for_plot<HWND>(world, console_lock);
+    keyboard_policy::wait_for_plot<HWND>(world, [&world] { keyboard_policy::look_at_console<HWND>(world, console_lock); });
     hand_on_messages();
 }
 

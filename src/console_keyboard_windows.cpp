@@ -96,10 +96,12 @@ bool window_lies_above(HWND a, HWND b)
     return keyboard_policy::lies_above(a, b, window_below);
 }
 
-bool windows_overlap(HWND a, HWND b)
+keyboard_policy::rectangle window_rectangle(HWND w)
 {
-    RECT ra, rb, common;
-    return GetWindowRect(a, &ra) && GetWindowRect(b, &rb) && IntersectRect(&common, &ra, &rb);
+    RECT r{};
+    if (!GetWindowRect(w, &r))
+        return {0, 0, 0, 0};
+    return {r.left, r.top, r.right, r.bottom};
 }
 
 // LockSetForegroundWindow: "The foreground process can call the
@@ -135,4 +137,19 @@ bool hand_foreground_to(HWND w)
 bool place_just_behind(HWND plot, HWND w)
 {
     return SetWindowPos(plot, w, 0, 0, 0, 0, keyboard_policy::placement_flags) != FALSE;
+}
+
+// Just above w, without activation: behind the window that lies just above
+// w (hWndInsertAfter is "the window to precede the positioned window in
+// the Z order"), or at the top (HWND_TOP) where none does, or where that
+// one is a topmost window, which the plot is not to join.
+bool place_just_above(HWND plot, HWND w)
+{
+    HWND over = GetWindow(w, GW_HWNDPREV);
+    if (over == plot)
+        return true;
+    if (over != nullptr && (GetWindowLongPtrW(over, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0)
+        over = nullptr;  // a topmost window: the plot would become one
+    return SetWindowPos(plot, over != nullptr ? over : HWND_TOP, 0, 0, 0, 0, keyboard_policy::placement_flags)
+           != FALSE;
 }

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include "keyboard_policy.h"
+
 // The window the user types into for this console: the console's own
 // window under conhost; under Windows Terminal, whose console window is an
 // invisible popup owned by the terminal's window, that owner. Where the
@@ -26,7 +28,8 @@ bool is_foreground(HWND w);
 // Whether the foreground window is one of w's process.
 bool foreground_is_process_of(HWND w);
 bool window_lies_above(HWND a, HWND b);
-bool windows_overlap(HWND a, HWND b);
+// Where w lies on the screen (all zero where it cannot be told).
+keyboard_policy::rectangle window_rectangle(HWND w);
 
 // Stops other programs from taking the foreground until this program ends
 // (by exit, by main's return, or by a console event); false if Windows
@@ -34,7 +37,9 @@ bool windows_overlap(HWND a, HWND b);
 bool lock_foreground_until_exit();
 // False if Windows refused.
 bool hand_foreground_to(HWND w);
-// Puts plot just behind w, and nothing else; false if refused.
+// Put plot just behind w, or just above it, and nothing else; false if
+// refused.
 bool place_just_behind(HWND plot, HWND w);
+bool place_just_above(HWND plot, HWND w);
 
 #endif

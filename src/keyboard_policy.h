@@ -35,19 +35,72 @@ constexpr bool lock_now(const lock_state& l, bool of_its_own, bool keyboard_wind
     return keyboard_window_in_front && !l.locked && !l.refused && (of_its_own || !l.looked);
 }
 
-// The plot goes behind the console only where it lies in front of it and
-// covers part of it: a plot beside the console stays where it is, in front
-// of whatever lies between them.
-constexpr bool put_behind(bool plot_in_front_of_console, bool overlapping)
+// A window's place on the screen, its right and bottom edges outside it.
+struct rectangle {
+    long left, top, right, bottom;
+};
+
+constexpr bool overlap(const rectangle& a, const rectangle& b)
 {
-    return plot_in_front_of_console && overlapping;
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+constexpr bool inside(const rectangle& a, const rectangle& b)
+{
+    return a.left >= b.left && a.right <= b.right && a.top >= b.top && a.bottom <= b.bottom;
+}
+
+// Where the plot goes against the keyboard window. A plot over part of it
+// goes behind it, so that the user sees what is typed; but the plot is
+// there to be read, and is never left wholly hidden: a plot that lies
+// inside the keyboard window (a maximized terminal or console) stays over
+// it, and goes just above it where the keyboard window has come over it
+// (as a hand-back raises it). A plot beside it stays where it is.
+enum class placement { as_it_is, behind, above };
+
+constexpr placement place_plot(bool plot_above_keyboard, const rectangle& plot, const rectangle& keyboard)
+{
+    if (!overlap(plot, keyboard))
+        return placement::as_it_is;
+    if (plot_above_keyboard)
+        return inside(plot, keyboard) ? placement::as_it_is : placement::behind;
+    return inside(plot, keyboard) ? placement::above : placement::as_it_is;
+}
+
+// Which window is the terminal's, from the processes of the two windows
+// that may name it (0 where there is none, or its process is not known on
+// this machine) and this program's ancestors. WINDOWID's counts only where
+// its process is an ancestor: a terminal that sets none passes on the one
+// it was started from, and that window may be gone. Else the active
+// window, where its process is an ancestor. Neither yet: the wait looks
+// again in each slice, as a terminal started with the program becomes the
+// active window a moment after it starts.
+enum class terminal_named_by { windowid, active_window, not_yet };
+
+template <class Pid>
+bool among(Pid pid, const Pid* pids, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (pid != 0 && pids[i] == pid)
+            return true;
+    return false;
+}
+
+template <class Pid>
+terminal_named_by name_terminal(Pid windowid_owner, Pid active_owner, const Pid* ancestors, int count)
+{
+    if (among(windowid_owner, ancestors, count))
+        return terminal_named_by::windowid;
+    if (among(active_owner, ancestors, count))
+        return terminal_named_by::active_window;
+    return terminal_named_by::not_yet;
 }
 
 // Whether top-level window a lies above b: b is found walking down the
 // Z order from a (below(w) is the next window down, as GetWindow with
 // GW_HWNDNEXT gives it, or null at the bottom).
-template <class Window, class Below>
-bool lies_above(Window a, Window b, Below below)
+template <class Window, class NextDown>
+bool lies_above(Window a, Window b, NextDown below)
 {
     for (Window w = below(a); w != Window{}; w = below(w))
         if (w == b)
@@ -142,21 +195,20 @@ constexpr episode episode_after(episode e, bool still, bool answers_final)
     return e;
 }
 
-// The command's end ends the wait where no plot is up (on Windows, where
-// gnuplot lives as long as its window, the plot is gone with it; on X the
-// plot outlives its command, and the wait goes on until it has settled).
+// The wait ends where the command has ended with no plot up (nothing is
+// coming: pgnuplot, a stand-in, a command not found; on Windows also a
+// gnuplot whose window has gone with it), once the plot is up and has
+// settled (on X it outlives its command), or at the bound.
 constexpr bool plot_wait_over(bool command_ended, bool plot_up, unsigned settled, unsigned long long waited)
 {
     return (command_ended && !plot_up) || (plot_up && settled >= settle_ms) || waited >= plot_wait_bound_ms;
 }
 
 // A look at the console, before the plotter starts and in every slice of
-// the wait, for the lock, where the system has one.
+// the wait, for the lock (Windows).
 template <class Window, class World>
 void look_at_console(World& world, lock_state& lock)
 {
-    if (!world.keeps_a_lock())
-        return;
     const Window keyboard = world.keyboard();
     if (lock_now(lock, world.console_of_its_own(), keyboard != Window{} && world.in_front(keyboard))) {
         lock.locked = world.lock();
@@ -165,8 +217,23 @@ void look_at_console(World& world, lock_state& lock)
     lock.looked = true;
 }
 
+// One request of the wait's: asked once an episode of the state it ends.
+template <class Ask>
+bool ask_in(episode& e, bool state, bool answers_final, Ask ask)
+{
+    if (state && ask_once(e)) {
+        e.asked = true;
+        e.refused = !ask();
+        return true;
+    }
+    e = episode_after(e, state, answers_final);
+    return false;
+}
+
 // The wait for the plot, from the moment the line was written, with the
-// keyboard kept in the keyboard window. The world gives, one call each:
+// keyboard kept in the keyboard window. each_slice() runs after each
+// slice (Windows looks at its console there for the lock). The world
+// gives, one call each:
 //   keyboard()              the window the user types into, or Window{}
 //                           while it cannot be told
 //   elapsed_ms()            the time since the line was written
@@ -174,36 +241,35 @@ void look_at_console(World& world, lock_state& lock)
 //                           true once the command has ended
 //   patience_ms()           how long a plot that has not taken the keyboard
 //                           is given to take it (a window manager gives a
-//                           new window the keyboard a moment after it is
-//                           listed, later on a loaded machine) before it
-//                           may count as settled
-//   plot()                  the plot's window while it is up, or Window{}
+//                           new window the keyboard as it shows it, later
+//                           on a loaded machine) before it may count as
+//                           settled
+//   plot()                  the plot's window while it is up (shown), or
+//                           Window{}
 //   holds_keyboard(plot)    whether the plot (its process) has the keyboard
 //   keyboard_came_back()    whether the keyboard window has had the keyboard
 //                           since the last look (X: a hand-back granted and
 //                           the keyboard taken again within a slice; where
 //                           each request is answered, never)
-//   lies_above(a, b), overlapping(a, b)
+//   lies_above(a, b), on_screen(w) (a rectangle)
 //   activate(w)             asks for w to get the keyboard; false if refused
-//   place_behind(plot, w)   puts the plot just behind w, nothing else; false
-//                           if refused
-//   answers_are_final()     whether activate and place_behind say whether
-//                           the system took the request (Windows), or only
-//                           that it was sent (X)
-//   keeps_a_lock()          whether the system can lock the foreground
-//                           (Windows); then also, for look_at_console:
-//   console_of_its_own(), in_front(w), lock() (false if refused)
-template <class Window, class World>
-void wait_for_plot(World& world, lock_state& lock)
+//   place_behind(plot, w), place_above(plot, w)
+//                           put the plot just behind or just above w,
+//                           nothing else; false if refused
+//   answers_are_final()     whether those requests say whether the system
+//                           took them (Windows), or only that they were
+//                           sent (X)
+template <class Window, class World, class EachSlice>
+void wait_for_plot(World& world, EachSlice each_slice)
 {
     unsigned settled = 0, up_ms = 0;
     bool ended = false, plot_up = false, taken = false;
-    episode takeover{}, covering{};
+    episode takeover{}, covering{}, hidden{};
     const bool final_answers = world.answers_are_final();
     const auto settled_so_far = [&] { return taken || up_ms >= world.patience_ms() ? settled : 0; };
     while (!plot_wait_over(ended, plot_up, settled_so_far(), world.elapsed_ms())) {
         ended = world.slice();
-        look_at_console<Window>(world, lock);
+        each_slice();
         const Window plot = world.plot();
         plot_up = plot != Window{};
         if (!plot_up)
@@ -212,29 +278,22 @@ void wait_for_plot(World& world, lock_state& lock)
         // Without a keyboard window (none yet, or no console) there is
         // nothing to keep: the plot only settles.
         const Window keyboard = world.keyboard();
-        bool moved = false;
         const bool plot_holds_keyboard = keyboard != Window{} && world.holds_keyboard(plot);
         // The keyboard window had the keyboard in between: a plot that
         // holds it now has taken it again, a takeover of its own.
         if (keyboard != Window{} && world.keyboard_came_back())
             takeover = episode{};
         taken = taken || plot_holds_keyboard || keyboard == Window{};
-        if (plot_holds_keyboard && ask_once(takeover)) {
-            takeover.asked = true;
-            takeover.refused = !world.activate(keyboard);
-            moved = true;
-        } else {
-            takeover = episode_after(takeover, plot_holds_keyboard, final_answers);
-        }
-        const bool covers = keyboard != Window{}
-                            && put_behind(world.lies_above(plot, keyboard), world.overlapping(plot, keyboard));
-        if (covers && ask_once(covering)) {
-            covering.asked = true;
-            covering.refused = !world.place_behind(plot, keyboard);
-            moved = true;
-        } else {
-            covering = episode_after(covering, covers, final_answers);
-        }
+        bool moved = ask_in(takeover, plot_holds_keyboard, final_answers, [&] { return world.activate(keyboard); });
+        const placement where = keyboard == Window{} ? placement::as_it_is
+                                                     : place_plot(world.lies_above(plot, keyboard),
+                                                                  world.on_screen(plot), world.on_screen(keyboard));
+        moved = ask_in(covering, where == placement::behind, final_answers,
+                       [&] { return world.place_behind(plot, keyboard); })
+                || moved;
+        moved = ask_in(hidden, where == placement::above, final_answers,
+                       [&] { return world.place_above(plot, keyboard); })
+                || moved;
         settled = settled_after(settled, moved);
     }
 }

@@ -40,30 +40,77 @@ TEST(KeyboardPolicy, WhenTheForegroundIsLocked)
             << r.of_its_own << " in front " << r.in_front;
 }
 
-TEST(KeyboardPolicy, TheDecisionsOnWhatWasSeen)
+TEST(KeyboardPolicy, ThePlotIsPlacedWhereItStaysInSight)
 {
+    // The keyboard window, and plots against it; a window's right and
+    // bottom edges lie outside it.
+    const rectangle keyboard{100, 100, 500, 400};
+    const rectangle over_part{300, 200, 800, 700}, beside{500, 100, 900, 400}, below_it{100, 400, 500, 700},
+        same_columns_apart{100, 600, 500, 900}, inside_it{150, 150, 450, 350}, same_place = keyboard,
+        around_it{0, 0, 600, 500};
     struct row {
-        bool first, second, behind, plot;
+        const char* what;
+        rectangle plot;
+        bool plot_above;
+        placement where;
     };
-    // put_behind(in front of console, overlapping); is_plot(visible, of the
-    // command), whose process walk is asked only of a visible window.
     const row rows[] = {
-        {false, false, false, false},
-        {false, true, false, false},
-        {true, false, false, false},
-        {true, true, true, true},
+        {"over part of it: behind it", over_part, true, placement::behind},
+        {"under part of it: as it is", over_part, false, placement::as_it_is},
+        {"edge to edge beside it", beside, true, placement::as_it_is},
+        {"edge to edge below it", below_it, true, placement::as_it_is},
+        {"in the same columns, apart", same_columns_apart, true, placement::as_it_is},
+        {"inside it, over it (a maximized terminal): left in sight", inside_it, true, placement::as_it_is},
+        {"inside it, hidden under it: just above it", inside_it, false, placement::above},
+        {"the same place, hidden: above", same_place, false, placement::above},
+        {"around it, under it: in sight around it", around_it, false, placement::as_it_is},
+        {"around it, over it: behind it", around_it, true, placement::behind},
     };
-    for (const row& r : rows) {
-        SCOPED_TRACE(testing::Message() << r.first << " " << r.second);
-        EXPECT_EQ(put_behind(r.first, r.second), r.behind);
-        bool walked = false;
-        const auto of_the_command = [&] {
-            walked = true;
-            return r.second;
-        };
-        EXPECT_EQ(is_plot(r.first, of_the_command), r.plot);
-        EXPECT_EQ(walked, r.first) << "the processes walked for a hidden window, or not for a visible one";
-    }
+    for (const row& r : rows)
+        EXPECT_EQ(place_plot(r.plot_above, r.plot, keyboard), r.where) << r.what;
+}
+
+TEST(KeyboardPolicy, TheTerminalIsNamedByAnAncestor)
+{
+    // This program's ancestors: its shell 40, the terminal 30, the
+    // terminal's launcher 20. 50 is another terminal's, 0 none known (no
+    // WINDOWID, its window gone, no process named, another machine's).
+    const int ancestors[] = {40, 30, 20};
+    struct row {
+        const char* what;
+        int windowid_owner, active_owner;
+        terminal_named_by named;
+    };
+    const row rows[] = {
+        {"WINDOWID of the terminal", 30, 30, terminal_named_by::windowid},
+        {"WINDOWID of the terminal, another window active", 30, 50, terminal_named_by::windowid},
+        {"an inherited WINDOWID, this terminal active", 50, 30, terminal_named_by::active_window},
+        {"an inherited WINDOWID, another window active", 50, 50, terminal_named_by::not_yet},
+        {"WINDOWID gone, this terminal active", 0, 30, terminal_named_by::active_window},
+        {"no WINDOWID, nothing active yet", 0, 0, terminal_named_by::not_yet},
+        {"the launcher's window active", 0, 20, terminal_named_by::active_window},
+        {"a window of no process", 0, 0, terminal_named_by::not_yet},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(name_terminal(r.windowid_owner, r.active_owner, ancestors, 3), r.named) << r.what;
+    EXPECT_EQ(name_terminal(30, 30, ancestors, 1), terminal_named_by::not_yet) << "only the ancestors counted";
+    EXPECT_EQ(name_terminal(0, 0, ancestors, 0), terminal_named_by::not_yet);
+}
+
+TEST(KeyboardPolicy, ThePlotIsAVisibleWindowOfTheCommand)
+{
+    // is_plot(visible, of the command), whose process walk is asked only of
+    // a visible window.
+    for (bool visible : {false, true})
+        for (bool of_command : {false, true}) {
+            bool walked = false;
+            const auto of_the_command = [&] {
+                walked = true;
+                return of_command;
+            };
+            EXPECT_EQ(is_plot(visible, of_the_command), visible && of_command) << visible << of_command;
+            EXPECT_EQ(walked, visible) << "the processes walked for a hidden window, or not for a visible one";
+        }
 }
 
 // A Z order, top first: 1 above 2 above 3; 0 ends it.
@@ -165,9 +212,12 @@ struct script {
     bool activation_ignored = false;   // the request has no effect (X)
     unsigned taken_back = 0;           // X: hand-backs granted and undone by the plot before the next look
     bool plot_maps_over_keyboard = true;
-    bool overlapping = true;
+    rectangle keyboard_place{0, 0, 400, 300};
+    rectangle plot_place{100, 100, 700, 600};  // over part of it
+    bool activation_raises = false;    // the hand-back raises the keyboard window over the plot
     bool placement_ignored = false;    // the window manager leaves the order as it is (X)
     unsigned patience = 0;
+    unsigned user_back_at = never;     // X: the user clicks the keyboard window
 };
 
 struct scripted_world {
@@ -176,7 +226,7 @@ struct scripted_world {
     int foreground_window = 0;
     bool plot_above = false;
     bool locked = false;
-    std::vector<unsigned long long> activations, placements, locks;
+    std::vector<unsigned long long> activations, placements, raisings, locks;
     unsigned next_takeover = 0;
     unsigned taken_back = 0;
     bool came_back = false;
@@ -193,6 +243,10 @@ struct scripted_world {
             plot_above = s.plot_maps_over_keyboard;
         if (now == s.console_forward_at)
             foreground_window = typed_in;
+        if (now == s.user_back_at) {
+            foreground_window = typed_in;
+            came_back = true;
+        }
         while (next_takeover < s.plot_takes_keyboard_at.size() && s.plot_takes_keyboard_at[next_takeover] <= now) {
             if (!locked)
                 foreground_window = the_plot;
@@ -218,7 +272,7 @@ struct scripted_world {
         return was;
     }
     bool lies_above(int a, int b) const { return a == the_plot && b == typed_in && plot_above; }
-    bool overlapping(int, int) const { return s.overlapping; }
+    rectangle on_screen(int w) const { return w == typed_in ? s.keyboard_place : s.plot_place; }
     bool activate(int w)
     {
         EXPECT_EQ(w, typed_in);
@@ -226,6 +280,8 @@ struct scripted_world {
         if (s.activation_refused || s.activation_ignored)
             return !s.activation_refused;
         foreground_window = typed_in;
+        if (s.activation_raises)
+            plot_above = false;
         came_back = true;
         if (taken_back < s.taken_back) {
             foreground_window = the_plot;
@@ -241,8 +297,15 @@ struct scripted_world {
         plot_above = s.placement_ignored;
         return true;
     }
+    bool place_above(int plot_window, int w)
+    {
+        EXPECT_EQ(plot_window, the_plot);
+        EXPECT_EQ(w, typed_in);
+        raisings.push_back(now);
+        plot_above = !s.placement_ignored;
+        return true;
+    }
     bool answers_are_final() const { return s.windows; }
-    bool keeps_a_lock() const { return s.windows; }
     bool console_of_its_own() const { return s.of_its_own; }
     bool in_front(int w) const { return foreground_window == w; }
     bool lock()
@@ -260,6 +323,8 @@ struct outcome {
     unsigned long long ends_at;  // ms after the line
     int keyboard_with;
     unsigned long long locked_at;  // never: not locked
+    std::size_t raisings = 0;      // the plot put just above the keyboard window
+    std::size_t lock_asks = 0;     // not compared by expect_outcome
 };
 
 // As the command pipe runs it: a look at the console before the plotter
@@ -268,13 +333,18 @@ outcome run(const script& s, bool* lock_kept = nullptr)
 {
     scripted_world world(s);
     lock_state lock;
-    look_at_console<int>(world, lock);
-    wait_for_plot<int>(world, lock);
+    const auto look = [&] {
+        if (s.windows)
+            look_at_console<int>(world, lock);
+    };
+    look();
+    wait_for_plot<int>(world, look);
     if (lock_kept != nullptr)
         *lock_kept = lock.locked;
     EXPECT_EQ(lock.locked, world.locked) << "the lock as the program holds it and as the world does";
     return {world.activations.size(), world.placements.size(), world.now, world.foreground_window,
-            world.locks.empty() || !world.locked ? never : world.locks.front()};
+            world.locks.empty() || !world.locked ? never : world.locks.front(), world.raisings.size(),
+            world.locks.size()};
 }
 
 void expect_outcome(const char* what, const script& s, const outcome& want)
@@ -286,13 +356,14 @@ void expect_outcome(const char* what, const script& s, const outcome& want)
     EXPECT_EQ(got.ends_at, want.ends_at);
     EXPECT_EQ(got.keyboard_with, want.keyboard_with);
     EXPECT_EQ(got.locked_at, want.locked_at);
+    EXPECT_EQ(got.raisings, want.raisings);
 }
 
 TEST(KeyboardWait, ScriptedXWorlds)
 {
     const unsigned settle = settle_ms, bound = plot_wait_bound_ms;
     script beside;
-    beside.overlapping = false;
+    beside.plot_place = {400, 0, 800, 300};
     script under;
     under.plot_maps_over_keyboard = false;
     script ignored;
@@ -345,6 +416,34 @@ TEST(KeyboardWait, ScriptedXWorlds)
     expect_outcome("the command ends once the plot is up: the plot still settles", plot_outlives_command,
                    {1, 1, 100 + settle, typed_in, never});
     expect_outcome("a plot later than the bound", late_plot, {0, 0, bound, typed_in, never});
+
+    script raising;  // as window managers raise the window they give the keyboard
+    raising.activation_raises = true;
+    script maximized = raising;  // a terminal over the whole screen: the plot inside it
+    maximized.keyboard_place = {0, 0, 1280, 1024};
+    script maximized_kept_under = maximized;  // the window manager does not raise the plot
+    maximized_kept_under.placement_ignored = true;
+    script maximized_not_raised = maximized;
+    maximized_not_raised.activation_raises = false;
+    script no_keyboard_window;  // no terminal named: nothing to keep, no patience
+    no_keyboard_window.keyboard_known_at = never;
+    no_keyboard_window.patience = 1000;
+    // A hand-back ignored (the plot raised again at 300 keeps the wait on
+    // beyond the refusal, at 400); the user clicks the terminal at 500; the
+    // plot takes the keyboard again at 560.
+    script clicked_back = ignored;
+    clicked_back.plot_takes_keyboard_at = {100, 300, 560};
+    clicked_back.user_back_at = 500;
+    expect_outcome("the hand-back raises the terminal over the plot's part: nothing to place", raising,
+                   {1, 0, 100 + settle, typed_in, never});
+    expect_outcome("a maximized terminal raised over the plot: the plot just above it", maximized,
+                   {1, 0, 100 + settle, typed_in, never, 1});
+    expect_outcome("the plot kept under it: asked once", maximized_kept_under, {1, 0, 100 + settle, typed_in, never, 1});
+    expect_outcome("a maximized terminal left under the plot: the plot stays over it", maximized_not_raised,
+                   {1, 0, 100 + settle, typed_in, never, 0});
+    expect_outcome("no keyboard window: the plot settles at once", no_keyboard_window,
+                   {0, 0, 100 - plot_slice_ms + settle, the_plot, never});
+    expect_outcome("a refusal ends with the episode the user ends", clicked_back, {2, 3, 560 + settle, the_plot, never});
 }
 
 TEST(KeyboardWait, ScriptedWindowsWorlds)
@@ -370,7 +469,7 @@ TEST(KeyboardWait, ScriptedWindowsWorlds)
     script never_forward = at_once;
     never_forward.console_forward_at = never;
     script beside = used;
-    beside.overlapping = false;
+    beside.plot_place = {400, 0, 800, 300};
     script behind = used;
     behind.plot_maps_over_keyboard = false;
     script shown_late = used;  // hidden first, shown at 700
@@ -407,6 +506,19 @@ TEST(KeyboardWait, ScriptedWindowsWorlds)
                    {0, 3, 180 + settle, typed_in, 0});
     expect_outcome("a refused lock: the takeover handed back, once", lock_refused, {1, 1, 100 + settle, typed_in, never});
     expect_outcome("a refused hand-back is not asked again", both_refused, {1, 1, 100 + settle, the_plot, never});
+    script lock_refused_twice = lock_refused;  // gnuplot takes the foreground as it shows its window and as it draws
+    lock_refused_twice.plot_takes_keyboard_at = {100, 240};
+    expect_outcome("a refused lock: each takeover handed back", lock_refused_twice,
+                   {2, 2, 240 + settle, typed_in, never});
+    script maximized = used;  // the plot inside a maximized console
+    maximized.keyboard_place = {0, 0, 1280, 1024};
+    expect_outcome("a maximized console: the plot left over it", maximized,
+                   {0, 0, 100 - plot_slice_ms + settle, typed_in, 0});
+    script maximized_raised = maximized;  // no lock: the hand-back brings the console over the plot
+    maximized_raised.console_forward_at = never;
+    maximized_raised.activation_raises = true;
+    expect_outcome("a maximized console brought over the plot: the plot just above it", maximized_raised,
+                   {1, 0, 100 + settle, typed_in, never, 1});
     expect_outcome("no plot, the command ended", ended, {0, 0, 40, typed_in, 0});
     expect_outcome("the plot gone with its command", plot_and_end, {0, 1, 200, typed_in, 0});
     expect_outcome("bound", [] {
@@ -426,6 +538,8 @@ TEST(KeyboardWait, ARefusedLockIsNotKept)
     bool kept = true;
     run(s, &kept);
     EXPECT_FALSE(kept) << "a refused lock has nothing to let go at the end";
+    s.of_its_own = true;  // looked at in every slice
+    EXPECT_EQ(run(s).lock_asks, 1u) << "a refused lock is not asked for again";
 }
 
 TEST(KeyboardWait, TheEpisodeRule)
