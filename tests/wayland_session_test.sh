@@ -18,6 +18,15 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 skip() { echo "SKIPPED: $*"; exit 77; }
 failed=0
 fail() { echo "FAIL (weston): $*"; failed=1; }
+# Runs its arguments every 0.1 s until they succeed, for up to 10 s.
+poll() {
+  local _
+  for _ in $(seq 100); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
 for tool in Xvfb weston weston-terminal xdotool gnuplot; do
   command -v "$tool" >/dev/null || skip "needs $tool"
 done
@@ -38,8 +47,7 @@ cleanup() {
 trap cleanup EXIT
 Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" >/dev/null 2>&1 &
 x_server=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
+poll test -s "$work/display" || { echo "FAIL: Xvfb did not start"; exit 1; }
 host=:$(head -1 "$work/display")
 
 # A session of weston's own for each row: the plot ends with it (its
@@ -48,7 +56,7 @@ start_session() {
   DISPLAY=$host weston --backend=x11-backend.so --use-pixman --xwayland --socket=wayland-test \
     --width=1024 --height=768 --idle-time=0 >"$work/weston.log" 2>&1 &
   compositor=$!
-  for _ in $(seq 100); do grep -q 'xserver listening on display' "$work/weston.log" && break; sleep 0.1; done
+  poll grep -q 'xserver listening on display' "$work/weston.log"
   xwayland=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log" | head -1)
   [ -S "$XDG_RUNTIME_DIR/wayland-test" ] && [ -n "$xwayland" ] ||
     skip "weston did not start here ($(head -c 300 "$work/weston.log"))"
@@ -79,16 +87,6 @@ session_gnuplot() {
   for pid in $(pgrep -x gnuplot 2>/dev/null); do
     { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" && { echo "$pid"; return; }
   done
-}
-
-# Runs its arguments every 0.1 s until they succeed, for up to 10 s.
-poll() {
-  local _
-  for _ in $(seq 100); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
 }
 
 # How bright weston's window is, from 0 to 1: gnuplot's white plot window
