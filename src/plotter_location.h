@@ -1,7 +1,7 @@
 // Where the Windows program finds gnuplot, as plain functions of what was
-// found, so that every platform can test the choice: the Windows layer
-// (plotter_search_windows.cpp) only reads the environment, the registry
-// and the disk.
+// found, so that every platform can test where it looks, in which order,
+// and what it chooses: the Windows layer (plotter_search_windows.cpp) only
+// reads the environment, the registry and the disk.
 //
 // gnuplot for Windows' installer leaves "add to PATH" unticked, so a
 // gnuplot that cmd.exe cannot find is looked for where the installer put
@@ -13,6 +13,7 @@
 #ifndef NIBUNHOU_PLOTTER_LOCATION_H
 #define NIBUNHOU_PLOTTER_LOCATION_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,63 @@ constexpr char install_location[] = "InstallLocation";
 // Below the installed folder, and below a Program Files folder.
 constexpr char below_installed[] = "bin\\gnuplot.exe";
 constexpr char below_program_files[] = "gnuplot\\bin\\gnuplot.exe";
+
+// Where a record may be, in the order read: the user's hive (an
+// installation for one user) before the machine's, each in the 64-bit view
+// (the 64-bit installer) before the 32-bit one (a 32-bit installer).
+enum class hive { user, machine };
+enum class registry_view { bits_64, bits_32 };
+struct record_place {
+    hive root;
+    registry_view view;
+};
+constexpr record_place record_places[] = {
+    {hive::user, registry_view::bits_64},
+    {hive::user, registry_view::bits_32},
+    {hive::machine, registry_view::bits_64},
+    {hive::machine, registry_view::bits_32},
+};
+
+// The folders the records name, in that order; read(place) gives the
+// record's InstallLocation there, or empty.
+template <class ReadRecord>
+std::vector<std::string> recorded_folders(ReadRecord read)
+{
+    std::vector<std::string> folders;
+    for (const record_place& place : record_places) {
+        const std::string folder = read(place);
+        if (!folder.empty())
+            folders.push_back(folder);
+    }
+    return folders;
+}
+
+// The installer's default folders: ProgramFiles, then ProgramFiles(x86)
+// where it is another folder (a 32-bit program on 64-bit Windows is given
+// the x86 one as both). value(name) gives the environment variable, or
+// null.
+template <class EnvironmentValue>
+std::vector<std::string> program_files_folders(EnvironmentValue value)
+{
+    std::vector<std::string> folders;
+    for (const char* name : {"ProgramFiles", "ProgramFiles(x86)"}) {
+        const char* folder = value(name);
+        if (folder != nullptr && *folder != '\0' && (folders.empty() || folders.front() != folder))
+            folders.push_back(folder);
+    }
+    return folders;
+}
+
+// What GetFileAttributes says of a path: INVALID_FILE_ATTRIBUTES where
+// nothing is there, FILE_ATTRIBUTE_DIRECTORY among them for a folder. Only
+// a file is a program: a folder named gnuplot.exe is none.
+constexpr std::uint32_t nothing_there = 0xFFFFFFFF;
+constexpr std::uint32_t folder_attribute = 0x10;
+
+inline bool is_file_by_attributes(std::uint32_t attributes)
+{
+    return attributes != nothing_there && (attributes & folder_attribute) == 0;
+}
 
 inline bool is_separator(char c)
 {

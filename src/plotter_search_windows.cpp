@@ -13,10 +13,12 @@
 
 namespace {
 
+static_assert(plotter_location::nothing_there == INVALID_FILE_ATTRIBUTES, "the attributes of no file");
+static_assert(plotter_location::folder_attribute == FILE_ATTRIBUTE_DIRECTORY, "a folder's attribute");
+
 bool is_file(const std::string& path)
 {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    return plotter_location::is_file_by_attributes(GetFileAttributesA(path.c_str()));
 }
 
 std::string current_folder()
@@ -41,11 +43,13 @@ bool on_search_path()
     return false;
 }
 
-// The folder an installer's uninstall entry records, or empty. The 64-bit
-// installer writes the 64-bit view, a 32-bit one the 32-bit view; a
-// per-user installation writes the user's key.
-std::string recorded_folder(HKEY root, REGSAM view)
+// The folder an installer's uninstall entry records at place, or empty.
+std::string recorded_folder(const plotter_location::record_place& place)
 {
+    using plotter_location::hive;
+    using plotter_location::registry_view;
+    const HKEY root = place.root == hive::user ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+    const REGSAM view = place.view == registry_view::bits_64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
     HKEY key = nullptr;
     if (RegOpenKeyExA(root, plotter_location::uninstall_key, 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS)
         return "";
@@ -58,29 +62,6 @@ std::string recorded_folder(HKEY root, REGSAM view)
     return read ? std::string(buffer) : std::string();
 }
 
-std::vector<std::string> recorded_folders()
-{
-    std::vector<std::string> folders;
-    for (const HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
-        for (const REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
-            const std::string folder = recorded_folder(root, view);
-            if (!folder.empty())
-                folders.push_back(folder);
-        }
-    return folders;
-}
-
-std::vector<std::string> program_files_folders()
-{
-    std::vector<std::string> folders;
-    for (const char* name : {"ProgramFiles", "ProgramFiles(x86)"}) {
-        const char* folder = std::getenv(name);
-        if (folder != nullptr && *folder != '\0' && (folders.empty() || folders.front() != folder))
-            folders.push_back(folder);
-    }
-    return folders;
-}
-
 } // namespace
 
 const char* plotting_command(const char* configured, bool configured_is_default)
@@ -89,7 +70,8 @@ const char* plotting_command(const char* configured, bool configured_is_default)
         return configured;
     static std::string command;
     const plotter_location::choice chosen =
-        plotter_location::choose(configured, on_search_path(), recorded_folders(), program_files_folders(), is_file);
+        plotter_location::choose(configured, on_search_path(), plotter_location::recorded_folders(recorded_folder),
+                                 plotter_location::program_files_folders(std::getenv), is_file);
     if (!chosen.message.empty())
         std::fprintf(stderr, "%s\n", chosen.message.c_str());
     command = chosen.command;

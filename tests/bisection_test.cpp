@@ -284,22 +284,39 @@ TEST(Bisect, ConvergedBracketHoldsTheRootAndIsJustNarrowEnough)
 // Functions with exact zeros, which f itself never has.
 double line_through_one(double x) { return x - 1; }
 
+// -1 at 0, NaN elsewhere: the ends' product is NaN, so the passes are the
+// step's own, and the left end moves each pass; [1 - 2^-20, 1], first
+// narrow enough, is left by pass 20.
+double nan_right_of_zero(double x) { return x == 0 ? -1 : NAN; }
+
 TEST(Bisect, PassLimitIsTestedBeforeTheWidth)
 {
-    // 4 and 5 first become narrow enough on pass 20.
-    const bisection_result at_limit = bisect<extended>(f, 4, 5, 20);
-    EXPECT_EQ(at_limit.outcome, bisection_outcome::pass_limit);
-    EXPECT_EQ(at_limit.passes, 20);
-    EXPECT_TRUE(narrower_than_tolerance<extended>(at_limit.ends.left, at_limit.ends.right));
-
-    const bisection_result past_limit = bisect<extended>(f, 4, 5, 21);
-    EXPECT_EQ(past_limit.outcome, bisection_outcome::converged);
-    EXPECT_EQ(past_limit.passes, 20);
-
-    // An outcome found on the last allowed pass is that outcome.
-    const bisection_result root_on_last_pass = bisect<extended>(line_through_one, 1, 3, 1);
-    EXPECT_EQ(root_on_last_pass.outcome, bisection_outcome::left_is_root);
-    EXPECT_EQ(root_on_last_pass.passes, 1);
+    struct row {
+        const char* what;
+        real_function g;
+        double left, right;
+        int limit;
+        bisection_outcome outcome;
+        int passes;
+    };
+    const row rows[] = {
+        // 4 and 5 first become narrow enough on pass 20.
+        {"by sign, narrow on the last allowed pass", f, 4, 5, 20, bisection_outcome::pass_limit, 20},
+        {"by sign, narrow before the limit", f, 4, 5, 21, bisection_outcome::converged, 20},
+        {"by the step, narrow on the last allowed pass", nan_right_of_zero, 0, 1, 20, bisection_outcome::pass_limit,
+         20},
+        {"by the step, narrow before the limit", nan_right_of_zero, 0, 1, 21, bisection_outcome::converged, 20},
+        // An outcome found on the last allowed pass is that outcome.
+        {"a root on the last allowed pass", line_through_one, 1, 3, 1, bisection_outcome::left_is_root, 1},
+    };
+    for (const row& r : rows) {
+        const bisection_result result = bisect<extended>(r.g, r.left, r.right, r.limit);
+        EXPECT_EQ(result.outcome, r.outcome) << r.what;
+        EXPECT_EQ(result.passes, r.passes) << r.what;
+        if (r.outcome == bisection_outcome::pass_limit) {
+            EXPECT_TRUE(narrower_than_tolerance<extended>(result.ends.left, result.ends.right)) << r.what;
+        }
+    }
 }
 
 TEST(Bisect, InfiniteBoundMovesTheLeftEnd)
@@ -481,6 +498,45 @@ TEST(Bisect, SameAsThePlainHalving)
     for (real_function g : gs) {
         expect_same_as_plain<extended>(g, 20000, ++seed);
         expect_same_as_plain<soft_extended>(g, 2000, ++seed);
+    }
+}
+
+// -1 up to units * 2^-1074, 1 above: a change of sign between subnormals.
+template <int units>
+double sign_above_subnormal(double x)
+{
+    return x > units * 0x1p-1074 ? 1 : -1;
+}
+
+// Ends close for good take the doubles' sum halved, which rounds once, as
+// the rule's midpoint does; each end halved first would round twice where
+// the halves are subnormal. The midpoint of 2^-1074 and 2^-1073 is 1.5 *
+// 2^-1074, which rounds to even: 2^-1073 (the halves give 0 and 2^-1074).
+TEST(Bisect, CloseEndsHalveTheirSumOnce)
+{
+    struct row {
+        real_function g;
+        double left, right;
+        double midpoint;
+    };
+    const row rows[] = {
+        {sign_above_subnormal<1>, 0x1p-1074, 0x1p-1073, 0x1p-1073},
+        {sign_above_subnormal<1>, 0x1p-1073, 0x1p-1074, 0x1p-1073},
+        {sign_above_subnormal<5>, 5 * 0x1p-1074, 6 * 0x1p-1074, 6 * 0x1p-1074},
+        {[](double x) { return -sign_above_subnormal<1>(-x); }, -0x1p-1073, -0x1p-1074, -0x1p-1073},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(describe(r.left) + ", " + describe(r.right));
+        EXPECT_EQ(ends_close(r.left, r.right), FLT_EVAL_METHOD == 0) << "the close ends' own midpoint is taken";
+        const bisection_result plain = plain_bisect<extended>(r.g, r.left, r.right, bisection_pass_limit);
+        EXPECT_EQ(bits_of_double(plain.midpoint), bits_of_double(r.midpoint)) << "the rule's midpoint";
+        for (const bisection_result& b : {bisect<extended>(r.g, r.left, r.right),
+                                          bisect<soft_extended>(r.g, r.left, r.right, bisection_pass_limit)}) {
+            EXPECT_EQ(b.outcome, bisection_outcome::converged);
+            EXPECT_EQ(b.passes, 1);
+            EXPECT_EQ(bits_of_double(b.midpoint), bits_of_double(r.midpoint));
+            EXPECT_TRUE(same_bracket(b.ends, plain.ends));
+        }
     }
 }
 

@@ -2,6 +2,9 @@
 // of a shell, with the stand-in plotter on the search path, the program
 // must leave the plot alone on Ctrl+C, go on as soon as the command has
 // ended whatever its caller did with SIGCHLD, and sleep while it waits.
+// The program's POSIX command pipe is built in too, with a desktop layer
+// of the test's own, to see its slices of the desktop's wait.
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -11,12 +14,65 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "command_pipe.h"
+#include "desktop_keyboard.h"
 #include "dialogue_runner.h"
 #include "own_children.h"
+
+extern char** environ;
+
+namespace {
+
+// The desktop layer as the command pipe sees it: a desktop where one is
+// made, and a wait that asks the pipe, slice by slice, whether the command
+// has ended, noting each answer beside whether it had by then.
+struct desktop_slice {
+    bool said_ended;
+    bool had_ended;
+};
+bool on_a_test_desktop = false;
+unsigned test_slice_ms = 0;
+pid_t waited_command = -1;
+std::vector<desktop_slice> desktop_slices;
+
+// Ended by now: reaped (by the pipe), or waiting to be. Looks without
+// reaping.
+bool command_has_ended(pid_t command)
+{
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(command), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return errno == ECHILD;
+    return info.si_pid == command;
+}
+
+} // namespace
+
+bool desktop_keyboard_begin()
+{
+    return on_a_test_desktop;
+}
+
+char** desktop_keyboard_environment()
+{
+    return environ;
+}
+
+void desktop_keyboard_wait(pid_t session, bool (*ended)(unsigned slice_ms))
+{
+    waited_command = session;
+    for (int slices = 0; slices < 8; ++slices) {
+        const bool said = ended(test_slice_ms);
+        desktop_slices.push_back({said, command_has_ended(session)});
+        if (desktop_slices.back().said_ended || desktop_slices.back().had_ended)
+            return;
+    }
+}
 
 namespace {
 
@@ -191,6 +247,38 @@ TEST(PlotterProcess, TheBoundedWaitSleeps)
     const pid_t plotter = lingering_plotter(j);
     ASSERT_GT(plotter, 1) << "the stand-in plotter wrote no process id: the wait had nothing to wait for";
     end_plotter(plotter);
+}
+
+// On a desktop the wait asks the pipe each slice whether the command has
+// ended, and ends once it has (with no plot up): a slice that misses an
+// end that came within it makes the first prompt a slice late. This
+// command ends once this process sleeps, which, once the command has
+// started, it does only in a slice's wait for SIGCHLD: so it is running as
+// the slice begins, ends within it, and that slice must say so. (A slice
+// is at most 999 ms, and lasts here until the command has ended.)
+TEST(PlotterProcess, OnADesktopTheSliceInWhichTheCommandEndsSeesIt)
+{
+    desktop_slices.clear();
+    waited_command = -1;
+    on_a_test_desktop = true;
+    test_slice_ms = 900;
+    std::FILE* pipe = command_pipe_open(
+        "while read -r stat < /proc/$PPID/stat && state=${stat##*) } && [ \"${state%% *}\" != S ]; do :; done");
+    on_a_test_desktop = false;
+    ASSERT_NE(pipe, nullptr);
+    const char line[] = "plot x\n";
+    command_pipe_write_and_close(pipe, line, sizeof line - 1);
+    ASSERT_GT(waited_command, 1) << "the desktop's wait was not asked";
+    if (!command_has_ended(waited_command)) {
+        ADD_FAILURE() << "the command had not ended after " << desktop_slices.size() << " slices";
+        EXPECT_EQ(signal_own_child(waited_command, SIGKILL), "");
+    }
+    waitpid(waited_command, nullptr, 0);
+    ASSERT_FALSE(desktop_slices.empty());
+    for (std::size_t i = 0; i < desktop_slices.size(); ++i)
+        EXPECT_TRUE(desktop_slices[i].said_ended || !desktop_slices[i].had_ended)
+            << "slice " << i + 1 << " ended after the command, and said it had not";
+    EXPECT_TRUE(desktop_slices.back().said_ended);
 }
 
 } // namespace
