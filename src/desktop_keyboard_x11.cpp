@@ -27,6 +27,9 @@ int ancestor_count = 0;
 // has started).
 Window named = None;
 Window terminal = None;
+// Under Wayland only an X terminal of XWayland's, named as the program
+// starts, is looked after (desktop_keyboard_begin says why).
+bool under_wayland = false;
 
 // Names the terminal's window where WINDOWID's or the active window's
 // process is an ancestor; None until then.
@@ -104,7 +107,7 @@ struct x_world {
     // keyboard.
     Window keyboard()
     {
-        if (named == None)
+        if (named == None && !under_wayland)
             named = terminal_named_now();
         if (terminal == None && named != None) {
             terminal = x_desktop::managed_window_of(named);
@@ -130,7 +133,12 @@ struct x_world {
         // session of its own, and its window is listed up to a moment after
         // the group has gone. So the command counts as ended once none of
         // the group has been left for the settle time.
-        if (ended(keyboard_policy::plot_slice_ms) && !linux_processes::group_has_members(session))
+        // Under Wayland a plot may be a Wayland window that X never shows,
+        // and the wait is then the command's own, as where nothing is done.
+        const bool command_ended = ended(keyboard_policy::plot_slice_ms);
+        if (under_wayland)
+            return command_ended;
+        if (command_ended && !linux_processes::group_has_members(session))
             group_gone_ms += keyboard_policy::plot_slice_ms;
         return group_gone_ms >= keyboard_policy::settle_ms;
     }
@@ -198,20 +206,24 @@ bool behind_a_multiplexer()
 
 bool desktop_keyboard_begin()
 {
-    // Under Wayland the terminal and the plot may be Wayland windows that X
-    // does not show, and only a window with the keyboard may hand it on
-    // there (by a token the compositor gives it): nothing is done there.
     const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == '\0' || std::getenv("WAYLAND_DISPLAY") != nullptr || behind_a_multiplexer())
+    if (name == nullptr || *name == '\0' || behind_a_multiplexer())
         return false;
+    // Under Wayland the terminal may be a Wayland window that X does not
+    // show, and only a window with the keyboard may hand it on there (by a
+    // token the compositor gives it). An X terminal under XWayland is
+    // named as on X, at once: a Wayland terminal is never X's active
+    // window, and the active window a moment later would be nothing of
+    // this program's.
+    under_wayland = std::getenv("WAYLAND_DISPLAY") != nullptr;
     if (!x_desktop::open(name))
         return false;
     ancestor_count = linux_processes::ancestors(ancestors, most_ancestors);
-    if (!make_plot_environment()) {
+    named = terminal_named_now();
+    if ((under_wayland && named == None) || !make_plot_environment()) {
         x_desktop::close();
         return false;
     }
-    named = terminal_named_now();
     return true;
 }
 

@@ -156,38 +156,47 @@ constexpr unsigned settled_after(unsigned settled, bool moved)
 
 // An episode is a state of the windows that the program asks to have
 // ended: the plot holding the keyboard (a takeover, from the moment it took
-// the keyboard from the keyboard window until that has it again), or the
-// plot covering the keyboard window. Each is asked for once an episode. A
+// the keyboard from the keyboard window until that has it again), the plot
+// covering part of the keyboard window, or the plot hidden under it. A
 // request refused counts as refused, and none is made again: Windows
 // flashes the taskbar on a refused hand-back, and asking again would only
 // flash it again. Where the system answers for each request (Windows:
 // SetForegroundWindow returns whether the window was brought forward,
 // SetWindowPos whether the placement was made or, asynchronous, handed to
-// the plot's thread), a request granted ends the episode, and the state
-// seen again is a new one (gnuplot activates and raises its window as it
-// makes it and again as it starts to draw; a placement its thread has not
-// carried out yet is asked for again). Where it does not
-// (X: a window manager may ignore a client message), a request ignored
-// until the state has lasted the settle time counts as refused: a window
-// manager that ignores a request would ignore it again, and asking every
-// slice would hold the wait up to its bound.
+// the plot's thread), it is asked once an episode, a request granted ends
+// the episode, and the state seen again is a new one (gnuplot activates
+// and raises its window as it makes it and again as it starts to draw; a
+// placement its thread has not carried out yet is asked for again). Where
+// it does not (X: a window manager may ignore a client message), a request
+// that has not taken effect after reask_ms is asked again, up to most_asks
+// times: gnuplot's window asks for the keyboard itself as it comes up, in a
+// burst of requests, and metacity ignores a hand-back whose time is older
+// than the last request it granted, which on a loaded machine one of the
+// plot's may be (4 of 96 rows on two busy cores, each a hand-back asked
+// once). One not granted by the settle time after the last ask counts as
+// refused: a window manager that ignores every request (dwm only marks the
+// window urgent) would ignore the next one too, and asking every slice
+// would hold the wait up to its bound.
+constexpr unsigned reask_ms = 100;
+constexpr unsigned most_asks = 3;
+
 struct episode {
-    bool asked = false;
+    unsigned asks = 0;
     bool refused = false;
     unsigned lasted_since_asked = 0;
 };
 
-constexpr bool ask_once(const episode& e)
+constexpr bool ask_now(const episode& e)
 {
-    return !e.asked && !e.refused;
+    return !e.refused && (e.asks == 0 || (e.asks < most_asks && e.lasted_since_asked >= reask_ms));
 }
 
 // After a slice that saw the state (still) or not.
 constexpr episode episode_after(episode e, bool still, bool answers_final)
 {
-    if (!still || (answers_final && e.asked && !e.refused))
-        return episode{false, e.refused, 0};
-    if (e.asked) {
+    if (!still || (answers_final && e.asks > 0 && !e.refused))
+        return episode{0, e.refused, 0};
+    if (e.asks > 0) {
         e.lasted_since_asked += plot_slice_ms;
         if (e.lasted_since_asked >= settle_ms)
             e.refused = true;
@@ -217,17 +226,18 @@ void look_at_console(World& world, lock_state& lock)
     lock.looked = true;
 }
 
-// One request of the wait's: asked once an episode of the state it ends.
+// One request of the wait's, asked where the episode of the state it ends
+// allows it.
 template <class Ask>
 bool ask_in(episode& e, bool state, bool answers_final, Ask ask)
 {
-    if (state && ask_once(e)) {
-        e.asked = true;
-        e.refused = !ask();
-        return true;
-    }
     e = episode_after(e, state, answers_final);
-    return false;
+    if (!state || !ask_now(e))
+        return false;
+    ++e.asks;
+    e.lasted_since_asked = 0;
+    e.refused = !ask();
+    return true;
 }
 
 // The wait for the plot, from the moment the line was written, with the

@@ -399,13 +399,13 @@ TEST(KeyboardWait, ScriptedXWorlds)
     expect_outcome("over the keyboard window, taking the keyboard", {}, {1, 1, 100 + settle, typed_in, never});
     expect_outcome("beside it: no placement", beside, {1, 0, 100 + settle, typed_in, never});
     expect_outcome("under it: no placement", under, {1, 0, 100 + settle, typed_in, never});
-    expect_outcome("an ignored request counts as refused once the plot has held the keyboard for the settle time",
-                   ignored, {1, 1, 100 + settle, the_plot, never});
+    expect_outcome("an ignored hand-back is asked again twice, 100 ms apart, then counts as refused", ignored,
+                   {3, 1, 300 + settle, the_plot, never});
     expect_outcome("a second takeover is a takeover of its own", raised_again, {2, 2, 240 + settle, typed_in, never});
     expect_outcome("a takeover after a hand-back granted within the slice is a takeover of its own", taken_back,
                    {2, 1, 120 + settle, typed_in, never});
-    expect_outcome("an ignored placement is not asked again", placement_ignored, {1, 1, 100 + settle, typed_in, never});
-    expect_outcome("both ignored: the wait still settles", both_ignored, {1, 1, 100 + settle, the_plot, never});
+    expect_outcome("an ignored placement: asked three times", placement_ignored, {1, 3, 300 + settle, typed_in, never});
+    expect_outcome("both ignored: the wait still settles", both_ignored, {3, 3, 300 + settle, the_plot, never});
     expect_outcome("a plot that takes nothing is only placed", no_focus, {0, 1, 100 + settle, typed_in, never});
     expect_outcome("a late takeover, within the patience", late_takeover, {1, 2, 700 + settle, typed_in, never});
     expect_outcome("no takeover: the patience (from the slice that first saw the plot), then settled",
@@ -428,22 +428,23 @@ TEST(KeyboardWait, ScriptedXWorlds)
     script no_keyboard_window;  // no terminal named: nothing to keep, no patience
     no_keyboard_window.keyboard_known_at = never;
     no_keyboard_window.patience = 1000;
-    // A hand-back ignored (the plot raised again at 300 keeps the wait on
-    // beyond the refusal, at 400); the user clicks the terminal at 500; the
-    // plot takes the keyboard again at 560.
+    // A hand-back ignored, refused at 600 (the plot raised again at 300 and
+    // 580 keeps the wait on beyond it); the user clicks the terminal at 700;
+    // the plot takes the keyboard again at 760.
     script clicked_back = ignored;
-    clicked_back.plot_takes_keyboard_at = {100, 300, 560};
-    clicked_back.user_back_at = 500;
+    clicked_back.plot_takes_keyboard_at = {100, 300, 580, 760};
+    clicked_back.user_back_at = 700;
     expect_outcome("the hand-back raises the terminal over the plot's part: nothing to place", raising,
                    {1, 0, 100 + settle, typed_in, never});
     expect_outcome("a maximized terminal raised over the plot: the plot just above it", maximized,
                    {1, 0, 100 + settle, typed_in, never, 1});
-    expect_outcome("the plot kept under it: asked once", maximized_kept_under, {1, 0, 100 + settle, typed_in, never, 1});
+    expect_outcome("the plot kept under it: asked three times", maximized_kept_under,
+                   {1, 0, 300 + settle, typed_in, never, 3});
     expect_outcome("a maximized terminal left under the plot: the plot stays over it", maximized_not_raised,
                    {1, 0, 100 + settle, typed_in, never, 0});
     expect_outcome("no keyboard window: the plot settles at once", no_keyboard_window,
                    {0, 0, 100 - plot_slice_ms + settle, the_plot, never});
-    expect_outcome("a refusal ends with the episode the user ends", clicked_back, {2, 3, 560 + settle, the_plot, never});
+    expect_outcome("a refusal ends with the episode the user ends", clicked_back, {6, 4, 960 + settle, the_plot, never});
 }
 
 TEST(KeyboardWait, ScriptedWindowsWorlds)
@@ -542,28 +543,54 @@ TEST(KeyboardWait, ARefusedLockIsNotKept)
     EXPECT_EQ(run(s).lock_asks, 1u) << "a refused lock is not asked for again";
 }
 
+// An X episode: the request asked slice by slice where ask_in would ask
+// it, the state lasting throughout; the times (ms after the first slice)
+// at which it was asked, and when it counted as refused.
+struct x_episode_run {
+    std::vector<unsigned> asked_at;
+    unsigned refused_at = never;
+};
+
+x_episode_run run_ignored_episode()
+{
+    x_episode_run got;
+    episode e{};
+    for (unsigned now = 0; now < 2000 && got.refused_at == never; now += plot_slice_ms) {
+        if (ask_in(e, true, false, [] { return true; }))
+            got.asked_at.push_back(now);
+        if (e.refused)
+            got.refused_at = now;
+    }
+    return got;
+}
+
 TEST(KeyboardWait, TheEpisodeRule)
 {
-    episode e{};
-    EXPECT_TRUE(ask_once(e));
-    e.asked = true;
-    EXPECT_FALSE(ask_once(e)) << "asked once an episode";
-    e = episode_after(e, false, false);
-    EXPECT_TRUE(ask_once(e)) << "the state ended: a new episode may be asked for";
-    e.asked = true;
-    for (unsigned lasted = 0; lasted + plot_slice_ms < settle_ms; lasted += plot_slice_ms) {
-        e = episode_after(e, true, false);
-        EXPECT_FALSE(e.refused) << "lasted " << lasted + plot_slice_ms << " ms";
-    }
-    e = episode_after(e, true, false);
-    EXPECT_TRUE(e.refused) << "ignored for the settle time";
-    EXPECT_FALSE(ask_once(episode_after(e, false, false))) << "never again once refused";
+    // X: a request not taken up is asked again after reask_ms, up to
+    // most_asks times, and counts as refused the settle time after the last.
+    EXPECT_EQ(reask_ms, 100u);
+    EXPECT_EQ(most_asks, 3u);
+    const x_episode_run ignored = run_ignored_episode();
+    EXPECT_EQ(ignored.asked_at, (std::vector<unsigned>{0, 100, 200}));
+    EXPECT_EQ(ignored.refused_at, 200 + settle_ms);
 
-    episode granted{true, false, 0};
-    EXPECT_TRUE(ask_once(episode_after(granted, true, true))) << "a granted request, the state seen again: a new one";
-    episode refused{true, true, 0};
-    EXPECT_FALSE(ask_once(episode_after(refused, true, true)));
-    EXPECT_FALSE(ask_once(episode_after(refused, false, true))) << "never again once refused";
+    episode e{};
+    EXPECT_TRUE(ask_now(e));
+    e.asks = 1;
+    EXPECT_FALSE(ask_now(e)) << "not again at once";
+    e = episode_after(e, false, false);
+    EXPECT_TRUE(ask_now(e)) << "the state ended: a new episode may be asked for";
+    EXPECT_EQ(e.asks, 0u);
+    episode refused_x{most_asks, true, 0};
+    EXPECT_FALSE(ask_now(episode_after(refused_x, false, false))) << "never again once refused";
+
+    // Windows: each request answered. One granted ends the episode; one
+    // refused is never asked again.
+    episode granted{1, false, 0};
+    EXPECT_TRUE(ask_now(episode_after(granted, true, true))) << "a granted request, the state seen again: a new one";
+    episode refused{1, true, 0};
+    EXPECT_FALSE(ask_now(episode_after(refused, true, true)));
+    EXPECT_FALSE(ask_now(episode_after(refused, false, true))) << "never again once refused";
 }
 
 } // namespace
