@@ -71,14 +71,41 @@ bits on every platform.")
       OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 endif()
 
-# The way back from `cmake --install`. The manifest it reads is made here,
-# by whoever configures the build, so that an install run with sudo fills
-# it without leaving a file of root's in the build tree.
-if(NOT EXISTS ${CMAKE_BINARY_DIR}/install_manifest.txt)
-  file(TOUCH ${CMAKE_BINARY_DIR}/install_manifest.txt)
-endif()
+# The way back from `cmake --install`. The manifest it reads, and the
+# record of where the install went, are made here, by whoever configures
+# the build, so that an install run with sudo fills them without leaving a
+# file of root's in the build tree.
+set(install_manifest ${CMAKE_BINARY_DIR}/install_manifest.txt)
+set(install_record ${CMAKE_BINARY_DIR}/install_prefix.txt)
+foreach(file ${install_manifest} ${install_record})
+  if(NOT EXISTS ${file})
+    file(TOUCH ${file})
+  endif()
+endforeach()
+# The install's last step, after every file: the record takes the prefix
+# the install used (--prefix sets it at install time), its DESTDIR, and a
+# digest of the list about to go into the manifest, so that the uninstall
+# reads only a manifest this install wrote. CPack stages a package with the
+# same steps, run inside cpack rather than as a script: the manifest then
+# keeps the last install's list, and the record stays as it was.
+string(CONFIGURE [[
+  if(DEFINED CMAKE_SCRIPT_MODE_FILE)
+    get_filename_component(installed_prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
+    set(installed_destdir "$ENV{DESTDIR}")
+    if(NOT installed_destdir STREQUAL "")
+      get_filename_component(installed_destdir "${installed_destdir}" ABSOLUTE)
+    endif()
+    list(JOIN CMAKE_INSTALL_MANIFEST_FILES "\n" installed_list)
+    string(SHA256 installed_digest "${installed_list}")
+    file(WRITE "@install_record@"
+         "prefix=${installed_prefix}\ndestdir=${installed_destdir}\ndigest=${installed_digest}\n")
+  else()
+    file(STRINGS "@install_manifest@" CMAKE_INSTALL_MANIFEST_FILES)
+  endif()
+]] record_install @ONLY)
+install(CODE "${record_install}")
 add_custom_target(uninstall
-  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${install_manifest} -DRECORD=${install_record}
           -P ${PROJECT_SOURCE_DIR}/cmake/uninstall.cmake
   VERBATIM)
 

@@ -1,7 +1,13 @@
-# Removes what `cmake --install` put in place, as its manifest lists it,
-# and the package's own folders once they are empty; then empties the
-# manifest, which stays its owner's.
-#   cmake -DMANIFEST=BUILD/install_manifest.txt -P uninstall.cmake
+# Removes what `cmake --install` of this build put in place, as its
+# manifest lists it, and the package's own folders once they are empty;
+# then empties the manifest and the install's record, which stay their
+# owner's.
+#   cmake -DMANIFEST=BUILD/install_manifest.txt -DRECORD=BUILD/install_prefix.txt -P uninstall.cmake
+# The record, written by the install's last step, holds the prefix and
+# DESTDIR the install used and a digest of the list it wrote: a manifest
+# with another list was written by something else (CPack's staging once
+# did), and nothing is removed; of a manifest the install wrote, only the
+# paths under its prefix are removed, where it put them (under DESTDIR).
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "${MANIFEST} is missing: nothing was installed from this build")
 endif()
@@ -10,15 +16,44 @@ if(NOT installed)
   message(STATUS "Nothing to remove: ${MANIFEST} is empty")
   return()
 endif()
+set(record_prefix "")
+set(record_destdir "")
+set(record_digest "")
+if(EXISTS "${RECORD}")
+  file(STRINGS "${RECORD}" record)
+  foreach(line IN LISTS record)
+    if(line MATCHES "^(prefix|destdir|digest)=(.*)$")
+      set(record_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+    endif()
+  endforeach()
+endif()
+list(JOIN installed "\n" listed)
+string(SHA256 listed_digest "${listed}")
+if(record_prefix STREQUAL "" OR NOT listed_digest STREQUAL record_digest)
+  message(FATAL_ERROR "Nothing removed: ${MANIFEST} does not hold the list that this build's last "
+          "`cmake --install` wrote (its record: ${RECORD}); something else has written it since. To "
+          "remove an install of this build, install it again to the same prefix, then uninstall.")
+endif()
+# The prefix as a leading part of a path: "/" for the root itself.
+string(REGEX REPLACE "/+$" "" prefix "${record_prefix}")
+string(APPEND prefix "/")
+string(LENGTH "${prefix}" prefix_length)
 set(folders "")
 foreach(file IN LISTS installed)
-  if(EXISTS "${file}" OR IS_SYMLINK "${file}")
-    message(STATUS "Removing: ${file}")
-    file(REMOVE "${file}")
-  else()
-    message(STATUS "Already gone: ${file}")
+  get_filename_component(path "${file}" ABSOLUTE)
+  string(SUBSTRING "${path}" 0 ${prefix_length} head)
+  if(NOT head STREQUAL prefix)
+    message(STATUS "Left in place, not under the install's prefix ${record_prefix}: ${file}")
+    continue()
   endif()
-  get_filename_component(folder "${file}" DIRECTORY)
+  set(path "${record_destdir}${path}")
+  if(EXISTS "${path}" OR IS_SYMLINK "${path}")
+    message(STATUS "Removing: ${path}")
+    file(REMOVE "${path}")
+  else()
+    message(STATUS "Already gone: ${path}")
+  endif()
+  get_filename_component(folder "${path}" DIRECTORY)
   get_filename_component(folder_name "${folder}" NAME)
   if(folder_name STREQUAL "nibunhou")
     list(APPEND folders "${folder}")
@@ -33,3 +68,4 @@ foreach(folder IN LISTS folders)
   endif()
 endforeach()
 file(WRITE "${MANIFEST}" "")
+file(WRITE "${RECORD}" "")

@@ -59,14 +59,17 @@ check_debian() {
     { echo "the package installed no copyright or changelog.gz"; return 1; }
 
   # cmake --install and its way back, in a prefix of this check's own. The
-  # manifest is made at configure time by whoever configures; an install
-  # run as root must leave it theirs (here: nobody's).
-  local prefix manifest left
+  # manifest and the install's record beside it are made at configure time
+  # by whoever configures; an install run as root must leave them theirs
+  # (here: nobody's).
+  local prefix manifest record left
   prefix=$(mktemp -d)
   manifest=$linux/install_manifest.txt
-  chown nobody "$manifest"
+  record=$linux/install_prefix.txt
+  chown nobody "$manifest" "$record"
   cmake --install "$linux" --prefix "$prefix" --strip >/dev/null
-  [ "$(stat -c %U "$manifest")" = nobody ] || { echo "cmake --install took over $manifest"; return 1; }
+  [ "$(stat -c %U "$manifest" "$record")" = $'nobody\nnobody' ] ||
+    { echo "cmake --install took over $manifest or $record"; return 1; }
   [ "$(grep -c '' "$manifest")" = 4 ] || { echo "the manifest does not list the 4 files"; cat "$manifest"; return 1; }
   [ -x "$prefix/bin/nibunhou" ] && [ -s "$prefix/share/man/man1/nibunhou.1.gz" ] ||
     { echo "cmake --install put no program or manual page in $prefix"; return 1; }
@@ -74,7 +77,7 @@ check_debian() {
   left=$(find "$prefix" -type f)
   [ -z "$left" ] && [ ! -e "$prefix/share/doc/nibunhou" ] || { echo "uninstall left:"; echo "$left"; return 1; }
   rm -rf "$prefix"
-  echo "cmake --install and the uninstall target: 4 files in place, then none; the manifest stays its owner's"
+  echo "cmake --install and the uninstall target: 4 files in place, then none; the manifest and its record stay their owner's"
 }
 
 # The zip's files, line ends and README; work is a folder for the unpacked

@@ -1,6 +1,8 @@
-# The Debian package is made where its tools are: cpack -G DEB from this
-# build must succeed and declare the C library among its dependencies.
-#   cmake -DBUILD=<build dir> -DWORK=<folder> -P debian_package.cmake
+# The Debian package is made where its tools are: cpack -G DEB must succeed
+# and declare the C library among its dependencies. It is made from a build
+# of its own with the tested build's settings (support/own_build.cmake).
+#   cmake -DSOURCE=<source dir> -DSETTINGS=<cache file> -DGENERATOR=<generator> -DWORK=<folder>
+#         -P debian_package.cmake
 cmake_minimum_required(VERSION 3.16)
 foreach(tool dpkg-shlibdeps file dpkg-deb)
   find_program(found_${tool} ${tool})
@@ -11,7 +13,10 @@ foreach(tool dpkg-shlibdeps file dpkg-deb)
 endforeach()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-execute_process(COMMAND ${CMAKE_CPACK_COMMAND} -G DEB --config ${BUILD}/CPackConfig.cmake -B ${WORK}
+set(build ${WORK}/build)
+include(${CMAKE_CURRENT_LIST_DIR}/support/own_build.cmake)
+own_build("${SOURCE}" "${SETTINGS}" "${GENERATOR}" "${build}")
+execute_process(COMMAND ${CMAKE_CPACK_COMMAND} -G DEB --config ${build}/CPackConfig.cmake -B ${WORK}
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "cpack -G DEB failed where its tools are installed:\n${output}")

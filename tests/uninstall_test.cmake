@@ -1,0 +1,141 @@
+# The uninstall target removes what `cmake --install` of its build put in
+# place and nothing else. In a build of the test's own (support/
+# own_build.cmake), everything under WORK: an install to a prefix and then
+# the Debian package staged from the same build, as the package test once
+# did, its package root a folder here; an install under DESTDIR; a manifest
+# rewritten after the install; an uninstall with nothing left to remove.
+# Where the package would install, and where the manifest's paths point
+# without DESTDIR, sentinel files stand in for files of others: they must
+# stay. Nothing outside WORK is touched, also as root.
+#   cmake -DSOURCE=<source dir> -DSETTINGS=<cache file> -DGENERATOR=<generator> -DWORK=<folder>
+#         -P uninstall_test.cmake
+cmake_minimum_required(VERSION 3.16)
+foreach(tool dpkg-shlibdeps file dpkg-deb)
+  find_program(found_${tool} ${tool})
+  if(NOT found_${tool})
+    message("SKIPPED: the package staged beside the install needs ${tool} (apt-get install dpkg-dev file)")
+    return()
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(build ${WORK}/build)
+include(${CMAKE_CURRENT_LIST_DIR}/support/own_build.cmake)
+own_build("${SOURCE}" "${SETTINGS}" "${GENERATOR}" "${build}")
+set(manifest ${build}/install_manifest.txt)
+set(installed bin/nibunhou share/man/man1/nibunhou.1.gz share/doc/nibunhou/copyright share/doc/nibunhou/changelog.gz)
+
+function(fail what)
+  set_property(GLOBAL APPEND PROPERTY uninstall_failures "${what}")
+endfunction()
+# Runs a command; its output in ${output_var}, its status in ${status_var}.
+function(run output_var status_var)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  set(${output_var} "${output}" PARENT_SCOPE)
+  set(${status_var} "${status}" PARENT_SCOPE)
+endfunction()
+function(install_to prefix)
+  run(output status ${CMAKE_COMMAND} --install ${build} --prefix ${prefix})
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cmake --install ${build} --prefix ${prefix} failed:\n${output}")
+  endif()
+endfunction()
+function(uninstall output_var status_var)
+  run(output status ${CMAKE_COMMAND} --build ${build} --target uninstall)
+  set(${output_var} "${output}" PARENT_SCOPE)
+  set(${status_var} "${status}" PARENT_SCOPE)
+endfunction()
+# Sentinels for the package's files under root, and the check that they stay.
+function(place_sentinels root)
+  foreach(file IN LISTS installed)
+    file(WRITE ${root}/${file} "a file of another's\n")
+  endforeach()
+endfunction()
+function(expect_sentinels case root)
+  foreach(file IN LISTS installed)
+    if(NOT EXISTS ${root}/${file})
+      fail("${case}: the uninstall removed ${root}/${file}, which the install never put there")
+    endif()
+  endforeach()
+endfunction()
+# The files under dir, relative to it, against those wanted.
+function(expect_files case dir)
+  file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE ${dir} ${dir}/*)
+  list(SORT found)
+  set(want ${ARGN})
+  list(SORT want)
+  if(NOT "${found}" STREQUAL "${want}")
+    fail("${case}: ${dir} holds [${found}], want [${want}]")
+  endif()
+endfunction()
+
+# An install to a prefix, then the package staged from the same build.
+set(case "the package staged after an install")
+set(prefix ${WORK}/staged/prefix)
+set(package_root ${WORK}/staged/package-root)
+place_sentinels(${package_root}/usr)
+install_to(${prefix})
+expect_files("${case}, installed" ${prefix} ${installed})
+run(output status ${CMAKE_CPACK_COMMAND} -G DEB --config ${build}/CPackConfig.cmake -B ${WORK}/staged/package
+    -D CPACK_PACKAGING_INSTALL_PREFIX=${package_root}/usr)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cpack -G DEB from ${build} failed:\n${output}")
+endif()
+uninstall(output status)
+if(NOT status EQUAL 0)
+  fail("${case}: the uninstall failed:\n${output}")
+endif()
+expect_files("${case}, uninstalled" ${prefix})
+if(EXISTS ${prefix}/share/doc/nibunhou)
+  fail("${case}: the uninstall left ${prefix}/share/doc/nibunhou")
+endif()
+expect_sentinels("${case}" ${package_root}/usr)
+
+# Once more: nothing is left to remove, and the uninstall says so.
+set(case "a second uninstall")
+uninstall(output status)
+if(NOT status EQUAL 0 OR NOT output MATCHES "Nothing to remove")
+  fail("${case}: status ${status}, want 0 and \"Nothing to remove\":\n${output}")
+endif()
+
+# Under DESTDIR the files are removed where the install put them; the
+# manifest's paths, which lack DESTDIR, hold others' files.
+set(case "an install under DESTDIR")
+set(prefix ${WORK}/destdir/prefix)
+set(destdir ${WORK}/destdir/stage)
+place_sentinels(${prefix})
+run(output status ${CMAKE_COMMAND} -E env DESTDIR=${destdir} ${CMAKE_COMMAND} --install ${build} --prefix ${prefix})
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "DESTDIR=${destdir} cmake --install ${build} --prefix ${prefix} failed:\n${output}")
+endif()
+expect_files("${case}, installed" ${destdir}${prefix} ${installed})
+uninstall(output status)
+if(NOT status EQUAL 0)
+  fail("${case}: the uninstall failed:\n${output}")
+endif()
+expect_files("${case}, uninstalled" ${destdir})
+expect_sentinels("${case}" ${prefix})
+
+# A manifest that lists other files than the install wrote (the package's,
+# as the package test's staging once left it): nothing is removed.
+set(case "a manifest rewritten after the install")
+set(prefix ${WORK}/rewritten/prefix)
+set(package_root ${WORK}/rewritten/package-root)
+place_sentinels(${package_root}/usr)
+install_to(${prefix})
+list(TRANSFORM installed PREPEND ${package_root}/usr/ OUTPUT_VARIABLE others)
+list(JOIN others "\n" others)
+file(WRITE ${manifest} "${others}")
+uninstall(output status)
+if(status EQUAL 0 OR NOT output MATCHES "Nothing removed")
+  fail("${case}: status ${status}, want a failure that says \"Nothing removed\":\n${output}")
+endif()
+expect_sentinels("${case}" ${package_root}/usr)
+expect_files("${case}, after the uninstall" ${prefix} ${installed})
+
+get_property(failures GLOBAL PROPERTY uninstall_failures)
+if(failures)
+  list(JOIN failures "\n" failures)
+  message(FATAL_ERROR "${failures}")
+endif()
+message(STATUS "uninstall: each case removed what its install put in place and nothing else")
