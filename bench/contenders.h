@@ -8,12 +8,12 @@
 
 #include <boost/math/tools/roots.hpp>
 
-#include "bisection.h"
-#include "f_software_path.h"
-#include "halving_on_doubles.h"
-#include "polynomial_steps.h"
+#include "solve/bisection.h"
+#include "solve/f_software_path.h"
+#include "solve/halving_on_doubles.h"
+#include "solve/polynomial_steps.h"
 #include "samples.h"
-#include "soft_extended.h"
+#include "arithmetic/soft_extended.h"
 
 // The timed brackets: [4, 5] and the widest, fixed (the learnt case: the
 // same decisions every solve, which the branch predictor learns), and each

@@ -7,13 +7,13 @@
 // shared, so absolute figures mean little.
 #include <benchmark/benchmark.h>
 
-#include "bisection.h"
+#include "solve/bisection.h"
 #include "bits.h"
-#include "polynomial.h"
-#include "polynomial_steps.h"
+#include "solve/polynomial.h"
+#include "solve/polynomial_steps.h"
 #include "samples.h"
-#include "soft_extended.h"
-#include "f_software_path.h"
+#include "arithmetic/soft_extended.h"
+#include "solve/f_software_path.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "polynomial_steps.h"
+#include "solve/polynomial_steps.h"
 #include "samples.h"
-#include "soft_extended.h"
-#include "f_software_path.h"
+#include "arithmetic/soft_extended.h"
+#include "solve/f_software_path.h"
 
 namespace {
 

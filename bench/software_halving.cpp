@@ -3,8 +3,8 @@
 // that the compiler inlines it here as it does there.
 #include "software_halving.h"
 
-#include "f_software_path.h"
-#include "soft_extended.h"
+#include "solve/f_software_path.h"
+#include "arithmetic/soft_extended.h"
 
 namespace {
 

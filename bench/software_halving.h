@@ -2,7 +2,7 @@
 #ifndef NIBUNHOU_SOFTWARE_HALVING_H
 #define NIBUNHOU_SOFTWARE_HALVING_H
 
-#include "bisection.h"
+#include "solve/bisection.h"
 
 bisection_result software_bisect_f(double left, double right);
 bisection_result software_bisect_f_with_slot(double left, double right);

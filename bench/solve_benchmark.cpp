@@ -38,11 +38,11 @@
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_roots.h>
 
-#include "bisection.h"
+#include "solve/bisection.h"
 #include "bits.h"
 #include "contenders.h"
-#include "extended.h"
-#include "polynomial.h"
+#include "arithmetic/extended.h"
+#include "solve/polynomial.h"
 #include "samples.h"
 #include "software_halving.h"
 

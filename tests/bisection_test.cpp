@@ -5,17 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include "bisection.h"
+#include "solve/bisection.h"
 #include "bits.h"
 #include "extended_products.h"
-#include "extended.h"
-#include "outcome_messages.h"
-#include "polynomial.h"
-#include "polynomial_steps.h"
+#include "arithmetic/extended.h"
+#include "dialogue/outcome_messages.h"
+#include "solve/polynomial.h"
+#include "solve/polynomial_steps.h"
 #include "samples.h"
-#include "soft_extended.h"
-#include "f_software_path.h"
-#include "x87_format.h"
+#include "arithmetic/soft_extended.h"
+#include "solve/f_software_path.h"
+#include "arithmetic/x87_format.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console_keyboard_windows.h"
+#include "console/console_keyboard_windows.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "keyboard_policy.h"
+#include "keyboard/keyboard_policy.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "linux_processes.h"
+#include "desktop/linux_processes.h"
 #include "waiting_child.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "bisection.h"
+#include "solve/bisection.h"
 #include "extended_products.h"
-#include "polynomial.h"
-#include "polynomial_steps.h"
+#include "solve/polynomial.h"
+#include "solve/polynomial_steps.h"
 #include "samples.h"
-#include "x87_format.h"
+#include "arithmetic/x87_format.h"
 
 #if !LONG_DOUBLE_IS_X87_FORMAT
 #error "the reference vectors come from x87 long double"

@@ -8,14 +8,14 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
-#include "bisection.h"
+#include "solve/bisection.h"
 #include "f_edges.h"
 #include "bits.h"
-#include "polynomial.h"
-#include "polynomial_steps.h"
+#include "solve/polynomial.h"
+#include "solve/polynomial_steps.h"
 #include "samples.h"
-#include "soft_extended.h"
-#include "f_software_path.h"
+#include "arithmetic/soft_extended.h"
+#include "solve/f_software_path.h"
 
 namespace {
 

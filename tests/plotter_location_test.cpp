@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plotter_location.h"
+#include "plot/plotter_location.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 
 #include <gtest/gtest.h>
 
-#include "command_pipe.h"
-#include "desktop_keyboard.h"
+#include "plot/command_pipe.h"
+#include "desktop/desktop_keyboard.h"
 #include "dialogue_runner.h"
 #include "own_children.h"
 

@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "bits.h"
-#include "extended.h"
+#include "arithmetic/extended.h"
 #include "f_edges.h"
-#include "polynomial.h"
-#include "polynomial_steps.h"
-#include "soft_extended.h"
+#include "solve/polynomial.h"
+#include "solve/polynomial_steps.h"
+#include "arithmetic/soft_extended.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include "bisection.h"
-#include "long_double_ops.h"
-#include "polynomial.h"
-#include "polynomial_steps.h"
+#include "solve/bisection.h"
+#include "arithmetic/long_double_ops.h"
+#include "solve/polynomial.h"
+#include "solve/polynomial_steps.h"
 #include "samples.h"
-#include "soft_extended.h"
-#include "halving_on_doubles.h"
-#include "f_software_path.h"
+#include "arithmetic/soft_extended.h"
+#include "solve/halving_on_doubles.h"
+#include "solve/f_software_path.h"
 #include "x87.h"
 
 namespace {

@@ -9,14 +9,14 @@
 
 #include <gtest/gtest.h>
 
-#include "bisection.h"
+#include "solve/bisection.h"
 #include "extended_products.h"
-#include "extended.h"
+#include "arithmetic/extended.h"
 #include "bits.h"
-#include "polynomial.h"
-#include "polynomial_steps.h"
+#include "solve/polynomial.h"
+#include "solve/polynomial_steps.h"
 #include "samples.h"
-#include "soft_extended.h"
+#include "arithmetic/soft_extended.h"
 
 namespace {
 

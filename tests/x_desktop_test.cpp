@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
-#include "desktop_keyboard.h"
+#include "desktop/desktop_keyboard.h"
 #include "dialogue_runner.h"
 #include "own_children.h"
 #include "waiting_child.h"
-#include "x_desktop.h"
+#include "desktop/x_desktop.h"
 
 extern char** environ;
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "double_layout.h"
+#include "arithmetic/double_layout.h"
 
 inline double double_of_bits(std::uint64_t bits) { return double_layout::double_of(bits); }
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "bits.h"
-#include "double_layout.h"
+#include "arithmetic/double_layout.h"
 #include "f_edges.h"
-#include "soft_extended.h"
+#include "arithmetic/soft_extended.h"
 
 struct sample_source {
     std::uint64_t state;

@@ -3,7 +3,7 @@
 #ifndef NIBUNHOU_TESTS_X87_H
 #define NIBUNHOU_TESTS_X87_H
 
-#include "x87_format.h"
+#include "arithmetic/x87_format.h"
 
 #if LONG_DOUBLE_IS_X87_FORMAT
 #define NIBUNHOU_HAVE_X87 1
@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "soft_extended.h"
+#include "arithmetic/soft_extended.h"
 
 // The x87 memory format, little-endian: the 64-bit significand with its
 // leading bit explicit, then a 16-bit word of the sign and the 15-bit

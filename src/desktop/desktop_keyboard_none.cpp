@@ -1,6 +1,6 @@
 // Where the program cannot reach a desktop's window manager (a static build
 // loads no X library), the wait is the command's alone.
-#include "desktop_keyboard.h"
+#include "desktop/desktop_keyboard.h"
 
 extern char** environ;
 

@@ -21,8 +21,8 @@
 #include <cassert>
 #include <cstdint>
 
-#include "double_layout.h"
-#include "wide_arithmetic.h"
+#include "arithmetic/double_layout.h"
+#include "arithmetic/wide_arithmetic.h"
 
 struct unpacked_extended {
     std::uint64_t significand;

@@ -2,13 +2,13 @@
 // type has a path of its own for f, with the same bits and fewer steps.
 // The halving of f is here too, so that it calls f where the compiler can
 // see it.
-#include "polynomial.h"
-#include "polynomial_steps.h"
+#include "solve/polynomial.h"
+#include "solve/polynomial_steps.h"
 
-#include "bisection.h"
+#include "solve/bisection.h"
 
-#include "extended.h"
-#include "f_software_path.h"
+#include "arithmetic/extended.h"
+#include "solve/f_software_path.h"
 
 #if NIBUNHOU_SOFT_EXTENDED
 double f(double x) { return f_software_path(x); }

@@ -1,16 +1,16 @@
 // The X world of the keyboard policy: the X server through x_desktop.h,
 // the processes through linux_processes.h. The decisions are
 // keyboard_policy.h's; this file looks and asks.
-#include "desktop_keyboard.h"
+#include "desktop/desktop_keyboard.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "keyboard_policy.h"
-#include "linux_processes.h"
-#include "x_desktop.h"
+#include "keyboard/keyboard_policy.h"
+#include "desktop/linux_processes.h"
+#include "desktop/x_desktop.h"
 
 extern char** environ;
 

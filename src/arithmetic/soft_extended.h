@@ -11,8 +11,8 @@
 #include <cassert>
 #include <cstdint>
 
-#include "double_layout.h"
-#include "unpacked_extended.h"
+#include "arithmetic/double_layout.h"
+#include "arithmetic/unpacked_extended.h"
 
 struct soft_extended {
     enum class kind : std::uint8_t { zero, finite, infinite, nan };

@@ -1,6 +1,6 @@
 // Where gnuplot is on Windows: this file looks at the environment, the
 // registry and the disk; what is chosen is plotter_location.h's.
-#include "plotter_search.h"
+#include "plot/plotter_search.h"
 
 #include <windows.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "plotter_location.h"
+#include "plot/plotter_location.h"
 
 namespace {
 

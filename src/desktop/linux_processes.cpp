@@ -1,4 +1,4 @@
-#include "linux_processes.h"
+#include "desktop/linux_processes.h"
 
 #include <signal.h>
 #include <unistd.h>

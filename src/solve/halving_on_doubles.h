@@ -22,9 +22,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "double_layout.h"
-#include "long_double_ops.h"
-#include "soft_extended.h"
+#include "arithmetic/double_layout.h"
+#include "arithmetic/long_double_ops.h"
+#include "arithmetic/soft_extended.h"
 
 namespace halving_on_doubles_detail {
 

@@ -2,10 +2,10 @@
 // its standard input, as _popen makes it, but with output of its own and a
 // wait that ends once the plot is up. What the plot window may do to the
 // keyboard is console_keyboard_windows.cpp's affair.
-#include "command_pipe.h"
+#include "plot/command_pipe.h"
 
-#include "console_keyboard_windows.h"
-#include "keyboard_policy.h"
+#include "console/console_keyboard_windows.h"
+#include "keyboard/keyboard_policy.h"
 
 #include <fcntl.h>
 #include <io.h>

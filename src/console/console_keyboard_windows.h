@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "keyboard_policy.h"
+#include "keyboard/keyboard_policy.h"
 
 // The window the user types into for this console: the console's own
 // window under conhost; under Windows Terminal, whose console window is an

@@ -1,5 +1,5 @@
 // Standard input held line by line for the dialogue's reads.
-#include "console_input.h"
+#include "dialogue/console_input.h"
 
 #include <cstdint>
 #include <cstdio>

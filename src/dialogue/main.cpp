@@ -1,8 +1,8 @@
 // The run flow and the closing prompt, with the buffer of its word.
 #include <cstdio>
 
-#include "console_input.h"
-#include "routines.h"
+#include "dialogue/console_input.h"
+#include "dialogue/routines.h"
 
 char tekitousuuji[100];
 

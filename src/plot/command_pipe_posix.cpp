@@ -2,8 +2,8 @@
 // standard input, as popen starts it, but with its standard output kept
 // apart, in a session of its own, waited for only so long, and with
 // SIGPIPE held off around the write and the wait.
-#include "command_pipe.h"
-#include "desktop_keyboard.h"
+#include "plot/command_pipe.h"
+#include "desktop/desktop_keyboard.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -8,9 +8,9 @@
 #ifndef NIBUNHOU_EXTENDED_H
 #define NIBUNHOU_EXTENDED_H
 
-#include "long_double_ops.h"
-#include "soft_extended.h"
-#include "x87_format.h"
+#include "arithmetic/long_double_ops.h"
+#include "arithmetic/soft_extended.h"
+#include "arithmetic/x87_format.h"
 
 #if NIBUNHOU_SOFT_EXTENDED
 

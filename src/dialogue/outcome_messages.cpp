@@ -1,5 +1,5 @@
 // The solver's messages and the process's exit statuses.
-#include "outcome_messages.h"
+#include "dialogue/outcome_messages.h"
 
 void print_outcome(std::FILE* out, const bisection_result& r)
 {

@@ -9,7 +9,7 @@
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
-#include "keyboard_policy.h"
+#include "keyboard/keyboard_policy.h"
 
 namespace x_desktop {
 

@@ -16,10 +16,10 @@
 
 #include <cstdint>
 
-#include "double_layout.h"
-#include "polynomial_steps.h"
-#include "soft_extended.h"
-#include "unpacked_extended.h"
+#include "arithmetic/double_layout.h"
+#include "solve/polynomial_steps.h"
+#include "arithmetic/soft_extended.h"
+#include "arithmetic/unpacked_extended.h"
 
 namespace f_software_path_detail {
 

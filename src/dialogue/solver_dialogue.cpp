@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "bisection.h"
-#include "console_input.h"
-#include "extended.h"
-#include "outcome_messages.h"
-#include "polynomial.h"
-#include "routines.h"
+#include "solve/bisection.h"
+#include "dialogue/console_input.h"
+#include "arithmetic/extended.h"
+#include "dialogue/outcome_messages.h"
+#include "solve/polynomial.h"
+#include "dialogue/routines.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 // processes' SetForegroundWindow calls cannot take it; the hand-back is
 // the fallback for what the lock does not cover. This file looks at the
 // windows and makes the calls; keyboard_policy.h decides.
-#include "console_keyboard_windows.h"
+#include "console/console_keyboard_windows.h"
 
 #include <cstdlib>
 
-#include "keyboard_policy.h"
+#include "keyboard/keyboard_policy.h"
 
 static_assert(keyboard_policy::no_size == SWP_NOSIZE && keyboard_policy::no_move == SWP_NOMOVE
                   && keyboard_policy::no_activate == SWP_NOACTIVATE

@@ -1,6 +1,6 @@
 // Elsewhere the command interpreter finds gnuplot on PATH, where every
 // package puts it.
-#include "plotter_search.h"
+#include "plot/plotter_search.h"
 
 const char* plotting_command(const char* configured, bool)
 {

@@ -4,7 +4,7 @@
 #ifndef NIBUNHOU_POLYNOMIAL_STEPS_H
 #define NIBUNHOU_POLYNOMIAL_STEPS_H
 
-#include "long_double_ops.h"
+#include "arithmetic/long_double_ops.h"
 
 // The order of the operations is part of the result: each product is built
 // from the left, each term is subtracted or added in turn, and nothing is

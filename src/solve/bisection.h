@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-#include "long_double_ops.h"
-#include "halving_on_doubles.h"
+#include "arithmetic/long_double_ops.h"
+#include "solve/halving_on_doubles.h"
 
 using real_function = double (*)(double);
 

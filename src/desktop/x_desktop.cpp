@@ -1,4 +1,4 @@
-#include "x_desktop.h"
+#include "desktop/x_desktop.h"
 
 #include <X11/Xatom.h>
 #include <dlfcn.h>

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "bisection.h"
+#include "solve/bisection.h"
 
 // What the solver tells the user about how the halving ended.
 void print_outcome(std::FILE* out, const bisection_result& r);

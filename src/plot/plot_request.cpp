@@ -1,11 +1,11 @@
 // The plot request: hands the polynomial to gnuplot through a command pipe.
 #include <cstdio>
 
-#include "command_pipe.h"
+#include "plot/command_pipe.h"
 #include "plot_command.h"
-#include "plotter_search.h"
-#include "polynomial.h"
-#include "routines.h"
+#include "plot/plotter_search.h"
+#include "solve/polynomial.h"
+#include "dialogue/routines.h"
 
 namespace {
 
