@@ -70,31 +70,51 @@ TEST(KeyboardPolicy, ThePlotIsPlacedWhereItStaysInSight)
         EXPECT_EQ(place_plot(r.plot_above, r.plot, keyboard), r.where) << r.what;
 }
 
-TEST(KeyboardPolicy, TheTerminalIsNamedByAnAncestor)
+TEST(KeyboardPolicy, TheTerminalIsTheNearestAncestorWithAWindow)
 {
-    // This program's ancestors: its shell 40, the terminal 30, the
-    // terminal's launcher 20. 50 is another terminal's, 0 none known (no
-    // WINDOWID, its window gone, no process named, another machine's).
-    const int ancestors[] = {40, 30, 20};
+    // This program's ancestors, parent first: its shell 40, a terminal 30,
+    // the shell 20 that started it, another terminal 10 (as lxterminal
+    // started from an xterm's shell, which passes the xterm's WINDOWID on).
+    const int ancestors[] = {40, 30, 20, 10};
+    struct process_row {
+        const char* what;
+        std::vector<int> owners;  // of the window manager's clients
+        int terminal;
+    };
+    const process_row processes[] = {
+        {"the terminal and the one it was started from", {10, 30, 77}, 30},
+        {"the nearer not listed yet (a launcher's terminal coming up)", {10, 77}, 10},
+        {"only the terminal", {30}, 30},
+        {"no ancestor's window", {77, 78}, 0},
+        {"no windows", {}, 0},
+    };
+    for (const process_row& r : processes)
+        EXPECT_EQ(terminal_process(ancestors, 4, r.owners.data(), static_cast<int>(r.owners.size())), r.terminal)
+            << r.what;
+
+    // With the terminal's process 30 and its windows; 10 is the other
+    // terminal's, 77 another program's, 0 none known (no WINDOWID, its
+    // window gone, no process named, another machine's).
     struct row {
         const char* what;
-        int windowid_owner, active_owner;
+        int windowid_owner, active_owner, terminal, its_windows;
         terminal_named_by named;
     };
     const row rows[] = {
-        {"WINDOWID of the terminal", 30, 30, terminal_named_by::windowid},
-        {"WINDOWID of the terminal, another window active", 30, 50, terminal_named_by::windowid},
-        {"an inherited WINDOWID, this terminal active", 50, 30, terminal_named_by::active_window},
-        {"an inherited WINDOWID, another window active", 50, 50, terminal_named_by::not_yet},
-        {"WINDOWID gone, this terminal active", 0, 30, terminal_named_by::active_window},
-        {"no WINDOWID, nothing active yet", 0, 0, terminal_named_by::not_yet},
-        {"the launcher's window active", 0, 20, terminal_named_by::active_window},
-        {"a window of no process", 0, 0, terminal_named_by::not_yet},
+        {"WINDOWID of the terminal", 30, 30, 30, 2, terminal_named_by::windowid},
+        {"WINDOWID of the terminal, another window active", 30, 77, 30, 2, terminal_named_by::windowid},
+        {"an inherited WINDOWID, this terminal active", 10, 30, 30, 2, terminal_named_by::active_window},
+        {"an inherited WINDOWID, the other terminal active", 10, 10, 30, 2, terminal_named_by::not_yet},
+        {"an inherited WINDOWID, another program active", 10, 77, 30, 2, terminal_named_by::not_yet},
+        {"... the terminal's only window", 10, 77, 30, 1, terminal_named_by::its_only_window},
+        {"WINDOWID gone, this terminal active", 0, 30, 30, 1, terminal_named_by::active_window},
+        {"no WINDOWID, the plot active, the terminal's only window", 0, 77, 30, 1, terminal_named_by::its_only_window},
+        {"no WINDOWID, nothing active yet, two windows", 0, 0, 30, 2, terminal_named_by::not_yet},
+        {"no ancestor's window yet", 10, 10, 0, 0, terminal_named_by::not_yet},
+        {"nothing known", 0, 0, 0, 0, terminal_named_by::not_yet},
     };
     for (const row& r : rows)
-        EXPECT_EQ(name_terminal(r.windowid_owner, r.active_owner, ancestors, 3), r.named) << r.what;
-    EXPECT_EQ(name_terminal(30, 30, ancestors, 1), terminal_named_by::not_yet) << "only the ancestors counted";
-    EXPECT_EQ(name_terminal(0, 0, ancestors, 0), terminal_named_by::not_yet);
+        EXPECT_EQ(name_terminal(r.windowid_owner, r.active_owner, r.terminal, r.its_windows), r.named) << r.what;
 }
 
 TEST(KeyboardPolicy, ThePlotIsAVisibleWindowOfTheCommand)

@@ -63,7 +63,7 @@ TEST(KwinWorld, WhatTheScriptTellsIsKept)
     EXPECT_EQ(v.active, 0) << "a moment of no active window";
 }
 
-TEST(KwinWorld, TheTerminalIsTheActiveWindowOfAnAncestor)
+TEST(KwinWorld, TheTerminalIsNamedAsOnX)
 {
     struct row {
         const char* what;
@@ -78,11 +78,18 @@ TEST(KwinWorld, TheTerminalIsTheActiveWindowOfAnAncestor)
          {{told::there, terminal_pid, second_window}, {told::there, terminal_pid, terminal_id},
           {told::activated, terminal_pid, terminal_id}},
          terminal_id},
-        {"the user elsewhere: not yet",
+        {"the user elsewhere: the terminal's only window",
          {{told::there, terminal_pid, terminal_id}, {told::there, other_pid, other_id},
           {told::activated, other_pid, other_id}},
+         terminal_id},
+        {"the user elsewhere, the terminal's process with two windows: not yet",
+         {{told::there, terminal_pid, terminal_id}, {told::there, terminal_pid, second_window},
+          {told::there, other_pid, other_id}, {told::activated, other_pid, other_id}},
          "none"},
-        {"no active window: not yet", {{told::there, terminal_pid, terminal_id}, {told::activated, 0, ""}}, "none"},
+        {"no active window: the terminal's only window",
+         {{told::there, terminal_pid, terminal_id}, {told::activated, 0, ""}}, terminal_id},
+        {"no window of an ancestor's: not yet",
+         {{told::there, other_pid, other_id}, {told::activated, other_pid, other_id}}, "none"},
         {"a window of KWin's whose process cannot be told: none",
          {{told::there, 0, other_id}, {told::activated, 0, other_id}},
          "none"},
@@ -230,7 +237,10 @@ TEST(KwinWait, ScriptedKwinSessions)
 {
     const std::vector<news> at_konsole{{told::there, terminal_pid, terminal_id},
                                        {told::activated, terminal_pid, terminal_id}};
+    // The user in another window, the terminal's process showing two (as
+    // one konsole process may): which is the terminal cannot be told.
     const std::vector<news> user_elsewhere{{told::there, terminal_pid, terminal_id},
+                                           {told::there, terminal_pid, "{55555555-0000-0000-0000-000000000005}"},
                                            {told::there, other_pid, other_id},
                                            {told::activated, other_pid, other_id}};
     const std::vector<news> wayland_plot{{told::activated, 0, ""}, {told::activated, plotter_pid, plot_id},
@@ -272,7 +282,7 @@ TEST(KwinWait, ScriptedKwinSessions)
         {"another program's window takes it: not the plot's, nothing asked", at_konsole, others_window, none,
          other_id},
         {"no active window for a moment: no takeover", at_konsole, windowless, none, "none"},
-        {"the user elsewhere: no terminal named, nothing asked", user_elsewhere, plain_qt, none, plot_id},
+        {"the user elsewhere, two windows of the terminal's: none named, nothing asked", user_elsewhere, plain_qt, none, plot_id},
         {"no plot, the command ended", at_konsole, no_plot, none, terminal_id},
         {"no plot by the bound", at_konsole, never_up, none, terminal_id},
         {"a hand-back KWin does not grant is asked again, up to three times", at_konsole, refused,

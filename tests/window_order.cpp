@@ -5,7 +5,9 @@
 //                        the window of the console it was started in (at
 //                        the bottom without one), and keeps it a minute
 //   window_order list    prints the visible top-level windows, top first,
-//                        one line each: class, a tab, title
+//                        one line each, tab-separated: class, title, the
+//                        rectangle (left,top,right,bottom) and "maximized"
+//                        or "-"
 #include <windows.h>
 
 #include <cstdio>
@@ -47,7 +49,10 @@ int list_windows()
         char name[256] = "", title[256] = "";
         GetClassNameA(w, name, sizeof name);
         GetWindowTextA(w, title, sizeof title);
-        std::printf("%s\t%s\n", name, title);
+        RECT r{};
+        GetWindowRect(w, &r);
+        std::printf("%s\t%s\t%ld,%ld,%ld,%ld\t%s\n", name, title, r.left, r.top, r.right, r.bottom,
+                    IsZoomed(w) ? "maximized" : "-");
     }
     return 0;
 }

@@ -193,6 +193,55 @@ else
   echo "xdotool is missing: the console's keyboard is not checked"
 fi
 
+# A console of its own, maximized (a shortcut set to run maximized): the
+# plot comes up inside it and must stay in sight over it after the wait,
+# and the answers typed must reach the program. Where the pointer lies
+# over the console, Wine's X driver leaves the keyboard in the plot's X
+# window when the console gets the foreground back, though Wine reports
+# the console in front; on Windows the keyboard follows the foreground. So
+# the pointer waits off Wine's desktop (1240x980 on this 1280x1024 screen)
+# for the row, and goes back after it.
+if command -v xdotool >/dev/null && [ -n "$window_order" ]; then
+  read -r pointer_x pointer_y < <(xdotool getmouselocation --shell | grep -E '^[XY]=' | cut -d= -f2 | tr '\n' ' ')
+  xdotool mousemove 1279 1023
+  timeout 40 wine start /max /wait nibunhou.exe >"$work/start_max.log" 2>&1 </dev/null &
+  started_maximized=$!
+  for _ in $(seq 100); do xdotool search --name "gnuplot graph" >/dev/null 2>&1 && break; sleep 0.2; done
+  xdotool search --name "gnuplot graph" >/dev/null 2>&1 || fail "maximized console: no plot window over it"
+  # The wait is over at the latest 5 s after the line was written.
+  sleep 6
+  windows=$("$wine_run" "$window_order" list | tr -d '\r')
+  keyboard_in=$(xdotool getwindowfocus getwindowname 2>/dev/null)
+  for word in $(cat "$input"); do
+    xdotool type --delay 50 "$word"
+    xdotool key Return
+    sleep 0.3
+  done
+  wait $started_maximized
+  status=$?
+  # Top down: class, the rectangle, maximized or not, for the plot and the console.
+  seen=$(echo "$windows" | awk -F'\t' '$1 == "wgnuplot_graphwindow" || ($1 == "WineConsoleClass" && $2 ~ /nibunhou/) {print $1, $3, $4}')
+  echo "maximized console, after the wait, top down: $(echo "$seen" | paste -sd ';'); typed at: status $status"
+  read -r _ plot_rect _ < <(echo "$seen" | grep '^wgnuplot_graphwindow')
+  read -r _ console_rect console_state < <(echo "$seen" | grep '^WineConsoleClass')
+  IFS=, read -r pl pt pr pb <<<"${plot_rect:-0,0,0,0}"
+  IFS=, read -r cl ct cr cb <<<"${console_rect:-0,0,0,0}"
+  if [ -z "${plot_rect:-}" ] || [ -z "${console_rect:-}" ]; then
+    fail "maximized console: the plot or the console is not among the windows listed"
+  elif [ "$console_state" != maximized ]; then
+    fail "maximized console: the console was not maximized ($console_rect)"
+  elif ! { [ "$pl" -ge "$cl" ] && [ "$pr" -le "$cr" ] && [ "$pt" -ge "$ct" ] && [ "$pb" -le "$cb" ]; }; then
+    fail "maximized console: the plot ($plot_rect) does not lie inside the console ($console_rect)"
+  else
+    [ "$(echo "$seen" | cut -d' ' -f1 | tr '\n' ' ')" = "wgnuplot_graphwindow WineConsoleClass " ] ||
+      fail "maximized console: the plot lies behind the console that holds it, hidden"
+  fi
+  [ "$status" = 0 ] || fail "maximized console: the typed answers did not reach the program" \
+    "(status $status, 124: it waited for ever; the X keyboard was in \"$keyboard_in\")"
+  close_plots "maximized console"
+  xdotool mousemove "$pointer_x" "$pointer_y"
+fi
+
 # A reader of the output through a pipe sees its end when the program
 # ends, while the plot stays.
 started=$(date +%s)

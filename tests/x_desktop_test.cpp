@@ -433,13 +433,17 @@ TEST_F(TestAsWindowManager, AWindowIsTracedToItsClientAndItsProcess)
 
 // The requests as the window manager gets them: for w, from a pager
 // (source 2), the hand-back at the server's time and with no active window
-// of the asker's, the restack just above the sibling.
+// of the asker's; the restack of the lower window just below the upper,
+// where the manager lists the EWMH's restack among what it supports.
 TEST_F(TestAsWindowManager, RequestsReachTheWindowManagerAsAPagersDo)
 {
-    const Window w = make_window(root, 0, 0, 10, 10), sibling = make_window(root, 0, 0, 10, 10);
+    set_items(root, "_NET_SUPPORTED", XA_ATOM, {atom("_NET_ACTIVE_WINDOW"), atom("_NET_RESTACK_WINDOW")});
+    x_desktop::close();
+    ASSERT_TRUE(x_desktop::open(display.c_str()));
+    const Window w = make_window(root, 0, 0, 10, 10), upper = make_window(root, 0, 0, 10, 10);
     const Time before = server_time();
     x_desktop::activate(w);
-    x_desktop::restack_above(w, sibling);
+    x_desktop::restack_below(w, upper);
     both_carried_out();
     const Time after = server_time();
     std::vector<XClientMessageEvent> sent;
@@ -459,15 +463,36 @@ TEST_F(TestAsWindowManager, RequestsReachTheWindowManagerAsAPagersDo)
     EXPECT_TRUE(before <= at && at <= after) << "the hand-back's time " << at << ", the server's " << before
                                              << " before and " << after << " after";
     EXPECT_EQ(hand_back.data.l[2], static_cast<long>(None)) << "the asker's active window";
-    EXPECT_EQ(restack.data.l[1], static_cast<long>(sibling));
-    EXPECT_EQ(restack.data.l[2], Above);
+    EXPECT_EQ(restack.data.l[1], static_cast<long>(upper));
+    EXPECT_EQ(restack.data.l[2], Below) << "the one form fluxbox and the EWMH agree on";
 }
 
-// Where a window lies on the screen, its right and bottom edges outside it.
-TEST_F(TestAsWindowManager, AWindowIsWhereItWasPut)
+// Where the window manager has no restack of the EWMH's (xfwm4), the
+// ICCCM's stacking request: the upper window just above the lower.
+TEST_F(TestAsWindowManager, WithoutTheEwmhsRestackTheIcccmsRequest)
 {
-    const Window parent = make_window(root, 100, 200, 400, 300), gone = make_window(root, 1, 2, 3, 4);
+    const Window lower = make_window(root, 0, 0, 10, 10), upper = make_window(root, 0, 0, 10, 10);
+    XSync(d, False);
+    x_desktop::restack_below(lower, upper);
+    both_carried_out();
+    XEvent e{};
+    EXPECT_FALSE(XCheckTypedEvent(d, ClientMessage, &e)) << "no client message";
+    ASSERT_TRUE(XCheckTypedEvent(d, ConfigureRequest, &e)) << "the request reaches the window manager";
+    EXPECT_EQ(e.xconfigurerequest.window, upper);
+    EXPECT_EQ(e.xconfigurerequest.value_mask & (CWSibling | CWStackMode),
+              static_cast<unsigned long>(CWSibling | CWStackMode));
+    EXPECT_EQ(e.xconfigurerequest.above, lower);
+    EXPECT_EQ(e.xconfigurerequest.detail, Above);
+}
+
+// Where a window lies on the screen: its frame (the top-level window that
+// holds it, as a window manager's frame does), right and bottom edges
+// outside it, borders included.
+TEST_F(TestAsWindowManager, AWindowIsWhereItsFrameWasPut)
+{
+    const Window frame = make_window(root, 100, 200, 400, 300), gone = make_window(root, 1, 2, 3, 4);
     XDestroyWindow(d, gone);
+    const Window bordered = XCreateSimpleWindow(d, root, 50, 60, 100, 80, 3, 0, 0);
     struct row {
         const char* what;
         Window w;
@@ -476,7 +501,8 @@ TEST_F(TestAsWindowManager, AWindowIsWhereItWasPut)
     const row rows[] = {
         {"top-level", make_window(root, 10, 20, 300, 150), {10, 20, 310, 170}},
         {"top-level, tall", make_window(root, 400, 37, 50, 600), {400, 37, 450, 637}},
-        {"inside another", make_window(parent, 5, 7, 30, 40), {105, 207, 135, 247}},
+        {"inside a frame: the frame", make_window(frame, 5, 7, 30, 40), {100, 200, 500, 500}},
+        {"with a border", bordered, {50, 60, 156, 146}},
         {"gone", gone, {0, 0, 0, 0}},
     };
     XSync(d, False);
@@ -502,12 +528,17 @@ TEST_F(TestAsWindowManager, AWindowIsViewableWhereItAndItsAncestorsAreMapped)
     EXPECT_FALSE(x_desktop::viewable(gone));
 }
 
-// The window manager's stacking, bottom up, as the test lists it.
-TEST_F(TestAsWindowManager, AboveIsByTheStacking)
+// The X server's stacking of the frames, whatever a window manager's list
+// says (icewm's lags behind a raise, fluxbox's keeps the order of coming).
+TEST_F(TestAsWindowManager, AboveIsByTheServersStacking)
 {
     const Window bottom = make_window(root, 0, 0, 10, 10), middle = make_window(root, 0, 0, 10, 10),
-                 top = make_window(root, 0, 0, 10, 10), unlisted = make_window(root, 0, 0, 10, 10);
-    set_items(root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW, {bottom, middle, top});
+                 top = make_window(root, 0, 0, 10, 10), in_top = make_window(top, 0, 0, 5, 5),
+                 gone = make_window(root, 0, 0, 10, 10);
+    XDestroyWindow(d, gone);
+    // The manager's list says the opposite.
+    set_items(root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW, {top, middle, bottom});
+    XSync(d, False);
     struct row {
         const char* what;
         Window a, b;
@@ -516,11 +547,15 @@ TEST_F(TestAsWindowManager, AboveIsByTheStacking)
     const row rows[] = {
         {"top over bottom", top, bottom, true},     {"bottom over top", bottom, top, false},
         {"middle over bottom", middle, bottom, true}, {"middle over top", middle, top, false},
-        {"itself", middle, middle, false},         {"over one not listed", top, unlisted, false},
-        {"one not listed over", unlisted, bottom, false},
+        {"itself", middle, middle, false},         {"inside top, over middle", in_top, middle, true},
+        {"inside top, over top", in_top, top, false}, {"over one gone", top, gone, false},
+        {"one gone over", gone, bottom, false},
     };
     for (const row& r : rows)
         EXPECT_EQ(x_desktop::lies_above(r.a, r.b), r.above) << r.what;
+    XRaiseWindow(d, bottom);
+    XSync(d, False);
+    EXPECT_TRUE(x_desktop::lies_above(bottom, top)) << "raised";
 }
 
 // The keyboard coming to a watched window is told once; the keyboard
@@ -594,9 +629,9 @@ TEST_F(UnderOpenbox, ItGrantsTheRestackAndTheHandBack)
     EXPECT_TRUE(x_desktop::lies_above(upper, lower));
     EXPECT_FALSE(x_desktop::lies_above(lower, upper));
 
-    x_desktop::restack_above(lower, upper);
+    x_desktop::restack_below(upper, lower);
     ASSERT_TRUE(eventually([&] { return stacking_place(lower) > stacking_place(upper); }))
-        << "openbox did not restack the lower window above the upper";
+        << "openbox did not restack the upper window just below the lower";
     EXPECT_TRUE(x_desktop::lies_above(lower, upper));
     EXPECT_FALSE(x_desktop::lies_above(upper, lower));
 

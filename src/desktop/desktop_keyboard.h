@@ -10,9 +10,11 @@
 
 // Before the plotting command starts: names the terminal's window (from
 // WINDOWID, or the active window where it belongs to one of this program's
-// ancestors). False, with nothing held, where there is no X display, no X
-// library, no window manager, or no terminal that can be named so (tmux,
-// screen, ssh): then the wait is the command's alone.
+// ancestors); under KDE's Wayland compositor, where no X terminal is
+// named, through KWin (kwin_keyboard.h). False, with nothing held, where
+// there is no X display or KWin, no X or D-Bus library, no window manager,
+// or no terminal that can be named so (tmux, screen, ssh): then the wait
+// is the command's alone.
 bool desktop_keyboard_begin();
 
 // The environment for the plotting command: this program's, and once

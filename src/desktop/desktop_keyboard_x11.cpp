@@ -11,6 +11,9 @@
 #include "keyboard/keyboard_policy.h"
 #include "desktop/linux_processes.h"
 #include "desktop/x_desktop.h"
+#if NIBUNHOU_KWIN
+#include "desktop/kwin_keyboard.h"
+#endif
 
 extern char** environ;
 
@@ -30,20 +33,52 @@ Window terminal = None;
 // Under Wayland only an X terminal of XWayland's, named as the program
 // starts, is looked after (desktop_keyboard_begin says why).
 bool under_wayland = false;
+// Under KDE's Wayland compositor a Wayland terminal is looked after
+// through KWin (kwin_keyboard.h).
+bool through_kwin = false;
 
-// Names the terminal's window where WINDOWID's or the active window's
-// process is an ancestor; None until then.
+// The window manager's clients and their processes (0 where none is known
+// on this machine).
+struct clients_seen {
+    Window windows[512];
+    pid_t owners[512];
+    int count;
+};
+
+void see_clients(clients_seen& seen)
+{
+    seen.count = x_desktop::clients(seen.windows, 512);
+    for (int i = 0; i < seen.count; ++i)
+        seen.owners[i] = x_desktop::local_process_of(seen.windows[i]);
+}
+
+// Names the terminal's window (keyboard_policy::name_terminal); None until
+// it can be.
 Window terminal_named_now()
 {
+    static clients_seen seen;
+    see_clients(seen);
+    const pid_t terminal_pid = keyboard_policy::terminal_process(ancestors, ancestor_count, seen.owners, seen.count);
+    if (terminal_pid == 0)
+        return None;
+    int its_windows = 0;
+    Window its_window = None;
+    for (int i = 0; i < seen.count; ++i)
+        if (seen.owners[i] == terminal_pid) {
+            ++its_windows;
+            its_window = seen.windows[i];
+        }
     const Window by_id = x_desktop::existing_window(std::getenv("WINDOWID"));
     const Window active = x_desktop::active_window();
     const pid_t id_owner = by_id != None ? x_desktop::local_process_of(by_id) : 0;
     const pid_t active_owner = active != None ? x_desktop::local_process_of(active) : 0;
-    switch (keyboard_policy::name_terminal(id_owner, active_owner, ancestors, ancestor_count)) {
+    switch (keyboard_policy::name_terminal(id_owner, active_owner, terminal_pid, its_windows)) {
     case keyboard_policy::terminal_named_by::windowid:
         return by_id;
     case keyboard_policy::terminal_named_by::active_window:
         return active;
+    case keyboard_policy::terminal_named_by::its_only_window:
+        return its_window;
     case keyboard_policy::terminal_named_by::not_yet:
         break;
     }
@@ -180,16 +215,16 @@ struct x_world {
         x_desktop::activate(w);
         return true;
     }
-    // The terminal goes just above the plot: the plot stays where it is and
-    // as large.
+    // Either way the window that is to lie lower goes just below the other;
+    // the plot keeps its place on the screen and its size.
     bool place_behind(Window plot_now, Window w) const
     {
-        x_desktop::restack_above(w, plot_now);
+        x_desktop::restack_below(plot_now, w);
         return true;
     }
     bool place_above(Window plot_now, Window w) const
     {
-        x_desktop::restack_above(plot_now, w);
+        x_desktop::restack_below(w, plot_now);
         return true;
     }
     bool answers_are_final() const { return false; }
@@ -204,11 +239,27 @@ bool behind_a_multiplexer()
 
 } // namespace
 
+// Where no X terminal is named under Wayland: KWin's, where it answers.
+static bool begin_through_kwin()
+{
+#if NIBUNHOU_KWIN
+    ancestor_count = linux_processes::ancestors(ancestors, most_ancestors);
+    through_kwin = kwin_keyboard::begin(ancestors, ancestor_count) && make_plot_environment();
+    return through_kwin;
+#else
+    return false;
+#endif
+}
+
 bool desktop_keyboard_begin()
 {
+    through_kwin = false;
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == '\0' || behind_a_multiplexer())
+    if (behind_a_multiplexer())
         return false;
+    if (name == nullptr || *name == '\0')
+        return wayland != nullptr && *wayland != '\0' && begin_through_kwin();
     // Under Wayland the terminal may be a Wayland window that X does not
     // show, and only a window with the keyboard may hand it on there (by a
     // token the compositor gives it). An X terminal under XWayland is
@@ -220,7 +271,11 @@ bool desktop_keyboard_begin()
         return false;
     ancestor_count = linux_processes::ancestors(ancestors, most_ancestors);
     named = terminal_named_now();
-    if ((under_wayland && named == None) || !make_plot_environment()) {
+    if (under_wayland && named == None) {
+        x_desktop::close();
+        return begin_through_kwin();
+    }
+    if (!make_plot_environment()) {
         x_desktop::close();
         return false;
     }
@@ -234,6 +289,13 @@ char** desktop_keyboard_environment()
 
 void desktop_keyboard_wait(pid_t session, bool (*ended)(unsigned slice_ms))
 {
+#if NIBUNHOU_KWIN
+    if (through_kwin) {
+        kwin_keyboard::wait(session, ended, plot_mark);
+        through_kwin = false;
+        return;
+    }
+#endif
     x_world world{session, ended, 0, {{session}, 1}};
     keyboard_policy::wait_for_plot<Window>(world, [] {});
     x_desktop::close();

@@ -29,6 +29,8 @@ namespace {
     X(XCreateSimpleWindow)         \
     X(XChangeProperty)             \
     X(XSendEvent)                  \
+    X(XReconfigureWMWindow)        \
+    X(XDefaultScreen)              \
     X(XFlush)                      \
     X(XSetErrorHandler)
 
@@ -44,10 +46,13 @@ Window root = None;
 Window own = None;  // unmapped: its property changes give the server's time
 
 struct atoms {
-    Atom supporting_wm_check, client_list, client_list_stacking, active_window, restack_window, wm_pid,
-        client_machine, time_mark;
+    Atom supporting_wm_check, supported, client_list, active_window, restack_window, wm_pid, client_machine,
+        time_mark;
 };
 atoms atom;
+// Whether the window manager lists _NET_RESTACK_WINDOW among what it
+// supports (xfwm4 does not).
+bool restacks = false;
 
 bool load_xlib()
 {
@@ -118,6 +123,21 @@ bool parent_of(Window w, Window& parent)
 
 constexpr int most_clients = 512;
 constexpr int deepest = 16;
+
+// The window manager's frame around w: the ancestor of w that is a child of
+// the root (w itself where the manager draws none); None where w has gone.
+Window frame_of(Window w)
+{
+    for (int depth = 0; w != None && depth < deepest; ++depth) {
+        Window parent = None;
+        if (!parent_of(w, parent))
+            return None;
+        if (parent == root)
+            return w;
+        w = parent;
+    }
+    return None;
+}
 
 bool listed(const Window* windows, int count, Window w)
 {
@@ -191,13 +211,18 @@ bool open(const char* display_name)
     x.XSetErrorHandler(ignore_x_error);
     root = x.XDefaultRootWindow(display);
     const auto intern = [](const char* name) { return x.XInternAtom(display, name, False); };
-    atom = {intern("_NET_SUPPORTING_WM_CHECK"), intern("_NET_CLIENT_LIST"), intern("_NET_CLIENT_LIST_STACKING"),
+    atom = {intern("_NET_SUPPORTING_WM_CHECK"), intern("_NET_SUPPORTED"),      intern("_NET_CLIENT_LIST"),
             intern("_NET_ACTIVE_WINDOW"),       intern("_NET_RESTACK_WINDOW"), intern("_NET_WM_PID"),
             intern("WM_CLIENT_MACHINE"),        intern("_NIBUNHOU_TIME")};
     if (!window_manager_runs()) {
         close();
         return false;
     }
+    unsigned long supported[512];
+    const int count = property(root, atom.supported, XA_ATOM, supported, 512);
+    restacks = false;
+    for (int i = 0; i < count; ++i)
+        restacks = restacks || supported[i] == atom.restack_window;
     return true;
 }
 
@@ -270,27 +295,34 @@ bool viewable(Window w)
 
 keyboard_policy::rectangle on_screen(Window w)
 {
-    Window r = None, child = None;
-    int wx = 0, wy = 0, left = 0, top = 0;
+    const Window frame = frame_of(w);
+    Window r = None;
+    int left = 0, top = 0;
     unsigned width = 0, height = 0, border = 0, depth = 0;
-    if (x.XGetGeometry(display, w, &r, &wx, &wy, &width, &height, &border, &depth) == 0
-        || x.XTranslateCoordinates(display, w, root, 0, 0, &left, &top, &child) == 0)
+    if (frame == None || x.XGetGeometry(display, frame, &r, &left, &top, &width, &height, &border, &depth) == 0)
         return {0, 0, 0, 0};
-    return {left, top, left + static_cast<long>(width), top + static_cast<long>(height)};
+    // A child of the root: its place is already the screen's.
+    return {left, top, left + static_cast<long>(width + 2 * border), top + static_cast<long>(height + 2 * border)};
 }
 
 bool lies_above(Window a, Window b)
 {
-    // The stacking runs from the bottom up.
-    Window stacking[most_clients];
-    const int count = property(root, atom.client_list_stacking, XA_WINDOW, stacking, most_clients);
-    int at_a = -1, at_b = -1;
-    for (int i = 0; i < count; ++i) {
-        if (stacking[i] == a)
+    const Window frame_a = frame_of(a), frame_b = frame_of(b);
+    Window tree_root = None, parent = None, *children = nullptr;
+    unsigned n = 0;
+    if (frame_a == None || frame_b == None || frame_a == frame_b
+        || x.XQueryTree(display, root, &tree_root, &parent, &children, &n) == 0)
+        return false;
+    // The root's children run from the bottom up; a after b is above it.
+    long at_a = -1, at_b = -1;
+    for (unsigned i = 0; i < n; ++i) {
+        if (children[i] == frame_a)
             at_a = i;
-        if (stacking[i] == b)
+        if (children[i] == frame_b)
             at_b = i;
     }
+    if (children != nullptr)
+        x.XFree(children);
     return at_a >= 0 && at_b >= 0 && at_a > at_b;
 }
 
@@ -313,9 +345,25 @@ void activate(Window w)
     ask_window_manager(w, atom.active_window, source_pager, static_cast<long>(server_time()), None);
 }
 
-void restack_above(Window w, Window sibling)
+// The EWMH's restack, where the window manager has it, of the window that
+// is to go lower, just below the other: fluxbox puts the window just below
+// its sibling whatever the detail asks, so that is the one form it and the
+// EWMH agree on. Elsewhere the ICCCM's request for a client's own window,
+// which Xlib sends to the root as a synthetic ConfigureRequest where the
+// two are no siblings, for the upper window just above the other: xfwm4
+// honours it, and gives the keyboard to the window on top where the one
+// that has it is lowered instead.
+void restack_below(Window lower, Window upper)
 {
-    ask_window_manager(w, atom.restack_window, source_pager, static_cast<long>(sibling), Above);
+    if (restacks) {
+        ask_window_manager(lower, atom.restack_window, source_pager, static_cast<long>(upper), Below);
+        return;
+    }
+    XWindowChanges changes{};
+    changes.sibling = lower;
+    changes.stack_mode = Above;
+    x.XReconfigureWMWindow(display, upper, x.XDefaultScreen(display), CWSibling | CWStackMode, &changes);
+    x.XFlush(display);
 }
 
 } // namespace x_desktop

@@ -32,8 +32,13 @@ Window managed_window_of(Window w);
 int clients(Window* windows, int capacity);
 
 bool viewable(Window w);
+// Where w's frame lies on the screen: the window manager's frame around
+// it (w itself where the manager draws none), as the user sees it.
 keyboard_policy::rectangle on_screen(Window w);
-// By the window manager's stacking of its clients.
+// By the X server's own stacking of the frames: a window manager's
+// _NET_CLIENT_LIST_STACKING may lag behind it (icewm's after a raise by
+// activation) or not follow it at all (fluxbox's lists the order the
+// windows came in).
 bool lies_above(Window a, Window b);
 
 // From now on w is told of each time it gets the keyboard: whether it has
@@ -42,9 +47,9 @@ void watch_keyboard_of(Window w);
 bool keyboard_came_to(Window w);
 
 // Requests to the window manager, which it may ignore: w given the
-// keyboard; w put just above sibling in the stacking, nothing else.
+// keyboard; lower put just below upper in the stacking, nothing else.
 void activate(Window w);
-void restack_above(Window w, Window sibling);
+void restack_below(Window lower, Window upper);
 
 } // namespace x_desktop
 

@@ -67,15 +67,19 @@ constexpr placement place_plot(bool plot_above_keyboard, const rectangle& plot, 
     return inside(plot, keyboard) ? placement::above : placement::as_it_is;
 }
 
-// Which window is the terminal's, from the processes of the two windows
-// that may name it (0 where there is none, or its process is not known on
-// this machine) and this program's ancestors. WINDOWID's counts only where
-// its process is an ancestor: a terminal that sets none passes on the one
-// it was started from, and that window may be gone. Else the active
-// window, where its process is an ancestor. Neither yet: the wait looks
-// again in each slice, as a terminal started with the program becomes the
-// active window a moment after it starts.
-enum class terminal_named_by { windowid, active_window, not_yet };
+// Which window is the terminal's. The terminal's process is the nearest
+// of this program's ancestors that owns a window: a terminal started from
+// another's shell runs under that shell, the other terminal further up,
+// and passes the other's WINDOWID on where it sets none of its own (that
+// window may be gone, too). So WINDOWID's window counts only where its
+// process is that one, else the active window, where its process is, else
+// that process's window where it has only one (the plot may have taken the
+// keyboard before the terminal had it). None yet (no ancestor owns a window
+// yet, or it has several and neither is named): the wait looks again in
+// each slice, as a terminal started with the program becomes the active
+// window a moment after it starts. A process of 0 is none known (no
+// window, or its process not on this machine).
+enum class terminal_named_by { windowid, active_window, its_only_window, not_yet };
 
 template <class Pid>
 bool among(Pid pid, const Pid* pids, int count)
@@ -86,13 +90,28 @@ bool among(Pid pid, const Pid* pids, int count)
     return false;
 }
 
+// The nearest of the ancestors (parent first) among the windows' owners,
+// or 0.
 template <class Pid>
-terminal_named_by name_terminal(Pid windowid_owner, Pid active_owner, const Pid* ancestors, int count)
+Pid terminal_process(const Pid* ancestors, int count, const Pid* window_owners, int owners)
 {
-    if (among(windowid_owner, ancestors, count))
+    for (int i = 0; i < count; ++i)
+        if (among(ancestors[i], window_owners, owners))
+            return ancestors[i];
+    return 0;
+}
+
+template <class Pid>
+terminal_named_by name_terminal(Pid windowid_owner, Pid active_owner, Pid terminal, int terminal_windows)
+{
+    if (terminal == 0)
+        return terminal_named_by::not_yet;
+    if (windowid_owner == terminal)
         return terminal_named_by::windowid;
-    if (among(active_owner, ancestors, count))
+    if (active_owner == terminal)
         return terminal_named_by::active_window;
+    if (terminal_windows == 1)
+        return terminal_named_by::its_only_window;
     return terminal_named_by::not_yet;
 }
 
@@ -280,6 +299,9 @@ void wait_for_plot(World& world, EachSlice each_slice)
     while (!plot_wait_over(ended, plot_up, settled_so_far(), world.elapsed_ms())) {
         ended = world.slice();
         each_slice();
+        // Looked for in every slice: a terminal that comes up with the
+        // program may be told only before the plot takes the keyboard.
+        const Window keyboard = world.keyboard();
         const Window plot = world.plot();
         plot_up = plot != Window{};
         if (!plot_up)
@@ -287,7 +309,6 @@ void wait_for_plot(World& world, EachSlice each_slice)
         up_ms += plot_slice_ms;
         // Without a keyboard window (none yet, or no console) there is
         // nothing to keep: the plot only settles.
-        const Window keyboard = world.keyboard();
         const bool plot_holds_keyboard = keyboard != Window{} && world.holds_keyboard(plot);
         // The keyboard window had the keyboard in between: a plot that
         // holds it now has taken it again, a takeover of its own.
