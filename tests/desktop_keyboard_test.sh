@@ -19,6 +19,7 @@ set -uo pipefail
 wm=$1 plotter=$2 program=$3 input=$4 expected=$5 work=$6
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/tests/support/own_child.sh"
+. "$here/tests/support/desktop_session.sh"
 
 skip() { echo "SKIPPED: $*"; exit 77; }
 failed=0
@@ -33,17 +34,8 @@ mkdir -p "$work/home" "$work/bin"
 program=$(readlink -f "$program")
 if [ "$plotter" = qt ]; then
   # gnuplot-qt as the program's gnuplot, with the qt terminal.
-  qt_root=${NIBUNHOU_GNUPLOT_QT_ROOT:-}
-  if [ -x /usr/bin/gnuplot-qt ]; then
-    qt_root=
-  elif [ -z "$qt_root" ] || [ ! -x "$qt_root/usr/bin/gnuplot-qt" ]; then
+  gnuplot_qt_as_gnuplot "$work/bin/gnuplot" ||
     skip "needs gnuplot-qt, installed or unpacked under NIBUNHOU_GNUPLOT_QT_ROOT"
-  fi
-  printf '#!/bin/sh
-%sGNUTERM=qt exec %s/usr/bin/gnuplot-qt "$@"
-' \
-    "${qt_root:+GNUPLOT_DRIVER_DIR=$qt_root/usr/lib/gnuplot }" "$qt_root" >"$work/bin/gnuplot"
-  chmod +x "$work/bin/gnuplot"
   # gnuplot and its gnuplot_qt meet at a socket named after gnuplot's pid
   # in the temporary folder, which a gnuplot_qt that did not end cleanly
   # leaves behind: a later gnuplot given the same pid then finds its

@@ -20,14 +20,7 @@ if [ "${1:-}" = --inside ]; then
   . "$(dirname "$0")/support/own_child.sh"
   failed=0
   fail() { echo "FAIL: $*" >>"$dir/findings"; failed=1; }
-  poll() {
-    local _
-    for _ in $(seq 100); do
-      "$@" && return 0
-      sleep 0.1
-    done
-    return 1
-  }
+  . "$(dirname "$0")/support/desktop_session.sh"
   kwin_log=$dir/kwin.log
   # A script of the test's own tells, in KWin's log, of each window added,
   # activated and removed, with its process and KWin's time.
@@ -116,6 +109,7 @@ fi
 plotter=$1 program=$2 input=$3 expected=$4 work=$5 fake_keyboard=$6
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/tests/support/own_child.sh"
+. "$here/tests/support/desktop_session.sh"
 skip() { echo "SKIPPED: $*"; exit 77; }
 for tool in kwin_wayland konsole qdbus dbus-run-session gnuplot; do
   command -v "$tool" >/dev/null || skip "needs $tool"
@@ -126,19 +120,13 @@ mkdir -m 700 "$work/runtime" "$work/tmp"
 program=$(readlink -f "$program")
 fake_keyboard=$(readlink -f "$fake_keyboard")
 if [ "$plotter" = qt ]; then
-  qt_root=${NIBUNHOU_GNUPLOT_QT_ROOT:-}
-  if [ -x /usr/bin/gnuplot-qt ]; then
-    qt_root=
-  elif [ -z "$qt_root" ] || [ ! -x "$qt_root/usr/bin/gnuplot-qt" ]; then
-    skip "needs gnuplot-qt, installed or unpacked under NIBUNHOU_GNUPLOT_QT_ROOT"
-  fi
   # gnuplot-qt's window as a Wayland window.
-  printf '#!/bin/sh\n%sQT_QPA_PLATFORM=wayland GNUTERM=qt exec %s/usr/bin/gnuplot-qt "$@"\n' \
-    "${qt_root:+GNUPLOT_DRIVER_DIR=$qt_root/usr/lib/gnuplot }" "$qt_root" >"$work/bin/gnuplot"
+  gnuplot_qt_as_gnuplot "$work/bin/gnuplot" QT_QPA_PLATFORM=wayland ||
+    skip "needs gnuplot-qt, installed or unpacked under NIBUNHOU_GNUPLOT_QT_ROOT"
 else
   printf '#!/bin/sh\nGNUTERM=x11 exec %s "$@"\n' "$(command -v gnuplot)" >"$work/bin/gnuplot"
+  chmod +x "$work/bin/gnuplot"
 fi
-chmod +x "$work/bin/gnuplot"
 # /usr/bin/kwin_wayland carries a file capability (cap_sys_resource) that
 # stops it where the test's process may not take it up (a container); a
 # copy without it starts, under the same name, by which KWin finds its
