@@ -97,6 +97,7 @@ make_zip license_lf_only "$readme" $'MIT License\n'
 make_zip extra_file "$readme" "$license" notes.txt
 make_zip linux_readme "$readme"$'sudo apt-get install gnuplot\r\n' "$license"
 make_zip no_start "${readme/Double-click nibunhou.exe; it/It}" "$license"
+make_zip no_program_files "${readme/in Program Files, or/and}" "$license"
 cases=(
   "good|0|LICENSE.txt with CR LF line ends"
   "readme_lf_line|1|README.txt: 4 of 5 lines end in CR LF"
@@ -104,6 +105,7 @@ cases=(
   "extra_file|1|the zip holds other files"
   "linux_readme|1|README.txt holds image links or Linux commands"
   "no_start|1|README.txt does not mention \"nibunhou.exe\""
+  "no_program_files|1|README.txt does not mention \"Program Files\""
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r name want_status want_text <<<"$row"
