@@ -10,6 +10,16 @@
 # the plot is up, after a switch back to the terminal with weston's
 # Super+Tab (weston gives a new window the keyboard, as GNOME's and KDE's
 # compositors do by default).
+# A third in an X terminal of XWayland's, an xterm (which sets WINDOWID),
+# with gnuplot-x11's window drawn by GTK's X back end (GDK_BACKEND=x11),
+# so an X window of XWayland's with the _NET_WM_PID by which the program
+# tells its plot (gnuplot_x11's window carries none). weston's X window
+# manager gives that plot the keyboard too, but lists no clients
+# (_NET_CLIENT_LIST), by which the program names the terminal, and does not
+# grant _NET_ACTIVE_WINDOW: a hand-back cannot be shown here. So the answers
+# are typed after a switch back with Super+Tab, as in the second row, and
+# the row checks that the program, which looks at XWayland's windows here,
+# leaves the dialogue, the keyboard and the plot as they are.
 set -uo pipefail
 program=$1 input=$2 expected=$3 work=$4
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,7 +37,7 @@ poll() {
   done
   return 1
 }
-for tool in Xvfb weston weston-terminal xdotool gnuplot; do
+for tool in Xvfb weston weston-terminal xterm xprop xdotool gnuplot; do
   command -v "$tool" >/dev/null || skip "needs $tool"
 done
 rm -rf "$work"
@@ -96,11 +106,18 @@ brightness() {
     convert - -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null
 }
 
-# run NAME WHEN: WHEN is ahead (typed into the terminal two seconds before
-# the program starts) or after_plot (typed once the plot has been up a
-# second, after a switch back to the terminal).
+# XWayland's active window, as a number (0 where none).
+x_active() {
+  DISPLAY=$xwayland xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p' |
+    { read -r id && echo $((id)) || echo 0; }
+}
+
+# run NAME TERMINAL WHEN: TERMINAL is weston-terminal or xterm; WHEN is
+# ahead (typed into the terminal two seconds before the program starts) or
+# after_plot (typed once the plot has been up a second, after a switch back
+# to the terminal).
 run() {
-  local name=$1 when=$2 dir=$work/$1 delay=0
+  local name=$1 kind=$2 when=$3 dir=$work/$1 delay=0
   [ "$when" = ahead ] && delay=2
   mkdir -p "$dir"
   start_session
@@ -108,12 +125,17 @@ run() {
   # test types until it arrives, so that the answers are typed only once
   # the terminal has the keyboard, and lets the lines typed after it go;
   # then it runs the program, and stays a moment so that the terminal's
-  # window stays too.
-  printf '%s\n' '#!/bin/bash' 'read -r probe' ': >"$1/ready"' 'while read -r -t 1 _; do :; done' \
+  # window stays too. It notes the WINDOWID it was given.
+  printf '%s\n' '#!/bin/bash' 'read -r probe' 'echo "${WINDOWID-}" >"$1/windowid"' ': >"$1/ready"' \
+    'while read -r -t 1 _; do :; done' \
     ': >"$1/drained"' 'sleep "$3"' '"$2" >"$1/output" 2>"$1/error"' 'echo $? >"$1/status"' 'sleep 2' >"$dir/shell.sh"
   printf '#!/bin/sh\nexec bash "%s" "%s" "%s" "%s"\n' "$dir/shell.sh" "$dir" "$program" "$delay" >"$dir/shell"
   chmod +x "$dir/shell"
-  WAYLAND_DISPLAY=wayland-test DISPLAY=$xwayland weston-terminal --shell="$dir/shell" >"$dir/terminal.log" 2>&1 &
+  if [ "$kind" = xterm ]; then
+    WAYLAND_DISPLAY=wayland-test DISPLAY=$xwayland GDK_BACKEND=x11 xterm -e "$dir/shell" >"$dir/terminal.log" 2>&1 &
+  else
+    WAYLAND_DISPLAY=wayland-test DISPLAY=$xwayland weston-terminal --shell="$dir/shell" >"$dir/terminal.log" 2>&1 &
+  fi
   local terminal=$!
   for _ in $(seq 100); do
     [ -e "$dir/ready" ] && break
@@ -127,7 +149,8 @@ run() {
     wait "$terminal" 2>/dev/null
     return
   fi
-  local before now
+  local before now windowid=
+  [ "$kind" = xterm ] && { windowid=$(cat "$dir/windowid"); [ -n "$windowid" ] || fail "$name: xterm set no WINDOWID"; }
   before=$(brightness)
   [ "$when" = ahead ] && type_answers
   local plot=
@@ -137,8 +160,15 @@ run() {
     plot_shows() { now=$(brightness); awk -v a="$before" -v b="$now" 'BEGIN { exit !(b > a + 0.05) }'; }
     poll plot_shows || fail "$name: no plot window showed (brightness $before, then $now)"
     sleep 1  # a person looks at the plot, then goes back to the terminal
+    if [ "$kind" = xterm ]; then
+      local plot_window=
+      plot_has_keyboard() { plot_window=$(x_active); DISPLAY=$xwayland xprop -id "$plot_window" WM_CLASS 2>/dev/null | grep -q '"gnuplot-wxt"'; }
+      poll plot_has_keyboard || fail "$name: the plot is not XWayland's window with the keyboard (active window $plot_window)"
+    fi
     DISPLAY=$host xdotool keydown super key Tab keyup super
     sleep 0.5
+    [ -z "$windowid" ] || [ "$(x_active)" = "$windowid" ] ||
+      fail "$name: Super+Tab did not bring back the xterm (active window $(x_active), xterm $windowid)"
     type_answers
   fi
   if ! poll test -s "$dir/status"; then
@@ -150,12 +180,15 @@ run() {
     # gnuplot -persist goes on in a process of its own once its input ends.
     sleep 0.5
     [ -n "$(session_gnuplot)" ] || fail "$name: the plot did not stay after the program"
+    [ -z "$windowid" ] || [ "$(x_active)" = "$windowid" ] ||
+      fail "$name: the xterm lost the keyboard during the program (active window $(x_active))"
   fi
   end_session
   wait "$terminal" 2>/dev/null
   echo "weston, $name: $( [ -s "$dir/status" ] && echo "ended with status $(cat "$dir/status")" || echo "did not end")"
 }
 
-run typed_ahead ahead
-run typed_after_the_plot after_plot
+run typed_ahead weston-terminal ahead
+run typed_after_the_plot weston-terminal after_plot
+run xterm_typed_after_the_plot xterm after_plot
 exit $failed
