@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace kwin_desktop {
@@ -322,7 +323,11 @@ bool load_and_start(kwin_world::view& seen)
 
 bool open(kwin_world::view& seen)
 {
-    if (!load_dbus())
+    // Only a session bus the session names: without one libdbus would try
+    // to autolaunch a bus of its own (dbus-launch), which would outlive the
+    // program.
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address == nullptr || *address == '\0' || !load_dbus())
         return false;
     DBusError e;
     d.dbus_error_init(&e);
