@@ -323,6 +323,20 @@ run() {
     [ "$ready" = 1 ] || fail "$name: the terminal did not take the keyboard$([ "$kind" = maximized_xterm ] && echo " maximized") ($(xprop -id "$terminal" _NET_WM_STATE 2>/dev/null))"
     : >"$dir/ready"
   fi
+  # Where the window manager has put the terminal: once it manages and
+  # shows it (on a loaded machine an xterm is found a while before it is
+  # placed, and its place read then is not the one it keeps).
+  managed_and_shown() {
+    local w
+    for w in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*'); do
+      if [ "$((w))" = "$terminal" ]; then
+        [[ $(xwininfo -id "$terminal" 2>/dev/null) == *'Map State: IsViewable'* ]]
+        return
+      fi
+    done
+    return 1
+  }
+  poll managed_and_shown || fail "$name: the window manager did not show the terminal"
   local before
   before=$(xdotool getwindowgeometry "$terminal" 2>/dev/null | grep Position)
   if [ "$when" = before_plot ]; then
