@@ -24,19 +24,11 @@ set -uo pipefail
 program=$1 input=$2 expected=$3 work=$4
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/tests/support/own_child.sh"
+. "$here/tests/support/desktop_session.sh"
 
 skip() { echo "SKIPPED: $*"; exit 77; }
 failed=0
 fail() { echo "FAIL (weston): $*"; failed=1; }
-# Runs its arguments every 0.1 s until they succeed, for up to 10 s.
-poll() {
-  local _
-  for _ in $(seq 100); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 for tool in Xvfb weston weston-terminal xterm xprop xdotool gnuplot; do
   command -v "$tool" >/dev/null || skip "needs $tool"
 done
